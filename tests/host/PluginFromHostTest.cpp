@@ -54,10 +54,10 @@ TEST (HostedPyxoDescription, IdentifiesAsAStereoInstrumentFromAmberKiosk)
 {
     const auto description = HostedPlugin::describe();
 
-    EXPECT_EQ (description.pluginFormatName, "VST3");
-    EXPECT_EQ (description.name, "Pyxo");
-    EXPECT_EQ (description.manufacturerName, "Amber Kiosk");
-    EXPECT_EQ (description.version, "1.0.0");
+    EXPECT_EQ (description.pluginFormatName, juce::String ("VST3"));
+    EXPECT_EQ (description.name, juce::String ("Pyxo"));
+    EXPECT_EQ (description.manufacturerName, juce::String ("Amber Kiosk"));
+    EXPECT_EQ (description.version, juce::String ("1.0.0"));
     EXPECT_TRUE (description.category.contains ("Instrument|Synth")) << description.category;
     EXPECT_TRUE (description.isInstrument);
     EXPECT_EQ (description.numInputChannels, 0);
@@ -66,12 +66,12 @@ TEST (HostedPyxoDescription, IdentifiesAsAStereoInstrumentFromAmberKiosk)
 
 TEST_F (HostedPyxo, HasOneStereoOutputBusAcceptsMonoAndRefusesSurround)
 {
-    EXPECT_EQ (instance->getName(), "Pyxo");
+    EXPECT_EQ (instance->getName(), juce::String ("Pyxo"));
     EXPECT_TRUE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_EQ (instance->getBusCount (true), 0);
     ASSERT_EQ (instance->getBusCount (false), 1);
-    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), juce::String ("Output"));
     EXPECT_EQ (instance->getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
 
     auto layout = instance->getBusesLayout();
@@ -149,13 +149,13 @@ TEST_F (HostedPyxo, ListsItsParametersInHostOrderWithNamesLabelsAndDefaults)
         auto& parameter = *parameters[i];
         SCOPED_TRACE (testing::Message() << "host index " << i << ", " << expected.name);
 
-        EXPECT_EQ (parameter.getName (128), expected.name);
-        EXPECT_EQ (parameter.getLabel(), expected.label);
+        EXPECT_EQ (parameter.getName (128), juce::String (expected.name));
+        EXPECT_EQ (parameter.getLabel(), juce::String (expected.label));
         EXPECT_TRUE (parameter.isAutomatable());
         EXPECT_NEAR (parameter.getDefaultValue(), expected.defaultValue, 1.0e-6f);
         EXPECT_NEAR (parameter.getValue(), expected.defaultValue, 1.0e-6f);
-        EXPECT_EQ (parameter.getText (parameter.getDefaultValue(), 128), expected.defaultText);
-        EXPECT_EQ (parameter.getCurrentValueAsText(), expected.defaultText);
+        EXPECT_EQ (parameter.getText (parameter.getDefaultValue(), 128), juce::String (expected.defaultText));
+        EXPECT_EQ (parameter.getCurrentValueAsText(), juce::String (expected.defaultText));
 
         if (expected.numSteps > 0)
         {
@@ -195,7 +195,7 @@ TEST_F (HostedPyxo, ShowsTheValueTextsOfChosenValues)
     {
         if (auto* parameter = HostedPlugin::findParameter (*instance, c.name))
         {
-            EXPECT_EQ (parameter->getText (c.value, 128), c.text) << c.name << " at " << c.value;
+            EXPECT_EQ (parameter->getText (c.value, 128), juce::String (c.text)) << c.name << " at " << c.value;
         }
     }
 }
@@ -247,7 +247,7 @@ TEST_F (HostedPyxo, FollowsAutomationOfOutputLevel)
     // Let the gain ramp end, then compare with the expected factor of 10^(-24/20).
     automated = HostedPlugin::render (*instance, blocksFor (0.2));
     EXPECT_NEAR (automated.rms / atDefault.rms, 0.063f, 0.015f);
-    EXPECT_EQ (currentText (*instance, "Output Level"), "-24.0");
+    EXPECT_EQ (currentText (*instance, "Output Level"), juce::String ("-24.0"));
 }
 
 TEST_F (HostedPyxo, RestoresSavedStateInASecondInstanceByteForByte)
@@ -287,8 +287,8 @@ TEST_F (HostedPyxo, RestoresSavedStateInASecondInstanceByteForByte)
             << original[i]->getName (128);
     }
 
-    EXPECT_EQ (currentText (*second, "Filter Type"), "BP");
-    EXPECT_EQ (currentText (*second, "Polyphony"), "Mono");
+    EXPECT_EQ (currentText (*second, "Filter Type"), juce::String ("BP"));
+    EXPECT_EQ (currentText (*second, "Polyphony"), juce::String ("Mono"));
 
     juce::MemoryBlock savedAgain;
     second->getStateInformation (savedAgain);
