@@ -1,7 +1,7 @@
 #include "EditorTestHelpers.h"
 #include "PixelTestHelpers.h"
 
-#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
@@ -80,17 +80,30 @@ TEST (EditorCost, TimerAndPaintAllocateNothing)
     juce::Graphics g (image);
     editor.paint (g);
 
-    long allocations = 0;
+    // JUCE's software renderer allocates a saved state for every fill; that is JUCE's cost, measured
+    // on its own, and the editor's paint may add nothing to it.
+    const auto background = editor.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    long timerAllocations = 0, paintAllocations = 0, fillAllocations = 0;
+    for (int tick = 0; tick < 30; ++tick)
     {
-        const AllocationCounter counter;
-        for (int tick = 0; tick < 30; ++tick)
         {
+            const AllocationCounter counter;
             editor.timerCallback();
-            editor.paint (g);
+            timerAllocations += counter.count();
         }
-        allocations = counter.count();
+        {
+            const AllocationCounter counter;
+            editor.paint (g);
+            paintAllocations += counter.count();
+        }
+        {
+            const AllocationCounter counter;
+            g.fillAll (background);
+            fillAllocations += counter.count();
+        }
     }
-    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (timerAllocations, 0);
+    EXPECT_EQ (paintAllocations, fillAllocations);
 }
 
 TEST (EditorCost, OpeningAndClosingFiftyTimesLeaksNothing)
@@ -105,11 +118,11 @@ TEST (EditorCost, OpeningAndClosingFiftyTimesLeaksNothing)
             editor.createComponentSnapshot (editor.getLocalBounds());
         }
         // Let the messages that the components posted be delivered and freed.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        MessageLoop::runFor (5);
     };
 
-    // The first openings fill JUCE's caches (typefaces, the decoded logo, glyphs).
-    for (int i = 0; i < 3; ++i)
+    // The first openings fill JUCE's caches (typefaces, the decoded logo, glyphs, string pool).
+    for (int i = 0; i < 10; ++i)
         openAndClose();
 
     const auto before = mallinfo2().uordblks;
@@ -119,5 +132,6 @@ TEST (EditorCost, OpeningAndClosingFiftyTimesLeaksNothing)
 
     const auto growth = (long long) after - (long long) before;
     RecordProperty ("heapGrowthBytes", std::to_string (growth));
-    EXPECT_LT (growth, 64 * 1024) << "heap grew by " << growth << " bytes over 50 editors";
+    std::printf ("heap growth over 50 editors: %lld bytes\n", growth);
+    EXPECT_LT (growth, 32 * 1024) << "heap grew by " << growth << " bytes over 50 editors";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageLoop.h"
 #include "editor/PresetPanel.h"
 #include "editor/PyxoAudioProcessorEditor.h"
 #include "processor/PyxoAudioProcessor.h"

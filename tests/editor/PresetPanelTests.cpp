@@ -163,7 +163,7 @@ TEST_F (PanelFixture, MarkerFollowsDepartureFromTheLoadedPresetAndALoadClearsIt)
     EXPECT_EQ (box().getSelectedId(), 6);
 
     // JUCE copies the loaded values into the tree on its timer: that must not count as a change.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    MessageLoop::runFor (300);
     EXPECT_EQ (box().getText(), "Brassy");
     EXPECT_EQ ((int) processor.apvts.state[presetParamsDidChange], 0);
 
@@ -276,7 +276,7 @@ TEST_F (PanelFixture, StateReplacedOnAnotherThreadReachesTheBoxOnTheMessageThrea
     hostThread.join();
     EXPECT_EQ (box().getText(), "Init") << "not touched off the message thread";
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    MessageLoop::runFor (50);
     EXPECT_EQ (box().getText(), "From The Host");
 
     // A panel that is gone by the time the work arrives is left alone.
@@ -285,6 +285,6 @@ TEST_F (PanelFixture, StateReplacedOnAnotherThreadReachesTheBoxOnTheMessageThrea
     std::thread lateThread ([&] { processor.apvts.replaceState (another); });
     lateThread.join();
     panel.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    MessageLoop::runFor (50);
     SUCCEED();
 }
