@@ -77,32 +77,6 @@ protected:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-// Waits until the window shows the plug-in's drawing (the background colour at the given design
-// point, scaled) and returns the grabbed pixels.
-juce::Image grabOnceDrawn (const XWindowGrabber& grabber, juce::Component& window, juce::Point<int> designPoint,
-                           juce::Colour expected, std::function<void (int)> keepPlaying)
-{
-    juce::Image image;
-
-    for (int attempt = 0; attempt < 30; ++attempt)
-    {
-        image = grabber.grab (window.getWindowHandle());
-
-        if (image.isValid())
-        {
-            const auto scale = (float) image.getWidth() / (float) designWidth;
-            const auto point = (designPoint.toFloat() * scale).toInt();
-
-            if (image.getPixelAt (point.x, point.y) == expected)
-                break;
-        }
-
-        keepPlaying (100);
-    }
-
-    return image;
-}
-
 void writeSnapshot (const juce::Image& image)
 {
     const juce::File snapshot (PYXO_SNAPSHOT_FILE);
@@ -173,35 +147,58 @@ TEST_F (EditorWindow, DrawsTheScaledDesignAndWritesASnapshot)
         GTEST_SKIP() << "the plug-in's editor is a fixed-size stand-in: snapshot written, design not checked";
     }
 
-    const auto background = juce::Colour (0xff1b4659);
-    const auto frameGrey = juce::Colour (0xff808080);
-    const auto keep = [this] (int ms) { keepPlaying (ms); };
+    struct Sample
+    {
+        juce::Point<int> designPoint;
+        juce::Colour colour;
+    };
 
-    // Points of the design where nothing but the window background lies (the corners between the
-    // boxes), and one in the ENV box's title strip, away from its caption.
-    const juce::Point<int> topLeft{2, 2}, bottomRight{1061, 602}, envStrip{345, 593};
+    // Corners of the design where only the window background lies, and a point in the ENV box's
+    // title strip away from its caption. The bottom-right one shows that the design fills the window.
+    const Sample samples[] = {
+        {{2, 2}, juce::Colour (0xff1b4659)},
+        {{1061, 602}, juce::Colour (0xff1b4659)},
+        {{345, 593}, juce::Colour (0xff808080)},
+    };
 
     for (const auto width : {798, designWidth})
     {
         SCOPED_TRACE (testing::Message() << "window width " << width);
-        const auto height = juce::roundToInt (width * (double) designHeight / designWidth);
-        resizeThroughHost (width, height);
+        resizeThroughHost (width, juce::roundToInt (width * (double) designHeight / designWidth));
 
-        const auto image = grabOnceDrawn (grabber, *editor, topLeft, background, keep);
+        const auto scale = (float) editor->getWidth() / (float) designWidth;
+        juce::Image image;
+
+        const auto colourAt = [&] (const Sample& sample)
+        {
+            const auto p = (sample.designPoint.toFloat() * scale).toInt();
+            return image.getPixelAt (p.x, p.y);
+        };
+
+        const auto allSamplesMatch = [&]
+        {
+            return std::all_of (std::begin (samples), std::end (samples),
+                                [&] (const Sample& sample) { return colourNear (colourAt (sample), sample.colour); });
+        };
+
+        // The plug-in draws asynchronously: give it a few seconds at most.
+        for (int attempt = 0; attempt < 30; ++attempt)
+        {
+            image = grabber.grab (editor->getWindowHandle());
+
+            if (image.isValid() && allSamplesMatch())
+                break;
+
+            keepPlaying (100);
+        }
+
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth(), editor->getWidth());
         EXPECT_EQ (image.getHeight(), editor->getHeight());
 
-        const auto scale = (float) image.getWidth() / (float) designWidth;
-        const auto at = [&] (juce::Point<int> p)
-        {
-            const auto scaled = (p.toFloat() * scale).toInt();
-            return image.getPixelAt (scaled.x, scaled.y);
-        };
-
-        EXPECT_TRUE (colourNear (at (topLeft), background));
-        EXPECT_TRUE (colourNear (at (bottomRight), background));
-        EXPECT_TRUE (colourNear (at (envStrip), frameGrey));
+        for (const auto& sample : samples)
+            EXPECT_TRUE (colourNear (colourAt (sample), sample.colour))
+                << "at design point " << sample.designPoint.toString();
 
         if (width == designWidth)
             writeSnapshot (image);
