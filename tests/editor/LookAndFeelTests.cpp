@@ -1,4 +1,5 @@
 #include "PixelTestHelpers.h"
+#include "editor/JuceCompat.h"
 #include "editor/LookAndFeel.h"
 #include "editor/LookAndFeelDetent.h"
 #include "editor/LookAndFeelPresetList.h"
@@ -240,12 +241,13 @@ TEST (LinearSliderDrawing, OtherStylesAndNarrowAreasGetOnlyTheTrack)
 TEST (LookAndFeelFonts, RubikLightIsTheDefaultSansSerifTypeface)
 {
     LookAndFeel lookAndFeel;
-    const auto typeface = lookAndFeel.getTypefaceForFont (juce::Font (15.0f));
+    const auto typeface = lookAndFeel.getTypefaceForFont (Compat::makeFont (Compat::FontOptions (15.0f)));
     ASSERT_NE (typeface, nullptr);
     EXPECT_TRUE (typeface->getName().contains ("Rubik")) << typeface->getName();
 
     LookAndFeelDetent detent;
-    EXPECT_FALSE (detent.getTypefaceForFont (juce::Font (15.0f))->getName().contains ("Rubik"));
+    EXPECT_FALSE (
+        detent.getTypefaceForFont (Compat::makeFont (Compat::FontOptions (15.0f)))->getName().contains ("Rubik"));
 }
 
 TEST (PresetListLook, ComboBoxIsAFlatOliveBoxInDotoAtHeight35)

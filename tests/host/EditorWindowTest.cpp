@@ -69,10 +69,6 @@ protected:
         return editor->getLocalBounds();
     }
 
-    // The plug-in's own window opens at its design size; the generic editor that stands in for it
-    // while it is missing has a size of its own and cannot be resized.
-    bool opensAtDesignSize() const { return editor->getWidth() == designWidth && editor->getHeight() == designHeight; }
-
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
@@ -102,9 +98,8 @@ testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected)
 
 TEST_F (EditorWindow, OpensAtTheDesignSizeAndResizesWithinItsLimitsAtAFixedAspectRatio)
 {
-    if (! opensAtDesignSize())
-        GTEST_SKIP() << "the plug-in's editor is a fixed-size stand-in (" << editor->getWidth() << " x "
-                     << editor->getHeight() << ")";
+    EXPECT_EQ (editor->getWidth(), designWidth);
+    EXPECT_EQ (editor->getHeight(), designHeight);
 
     struct Case
     {
@@ -136,16 +131,6 @@ TEST_F (EditorWindow, DrawsTheScaledDesignAndWritesASnapshot)
 {
     const XWindowGrabber grabber;
     ASSERT_TRUE (grabber.isAvailable());
-
-    if (! opensAtDesignSize())
-    {
-        const auto image = grabber.grab (editor->getWindowHandle());
-        ASSERT_TRUE (image.isValid());
-        EXPECT_EQ (image.getWidth(), editor->getWidth());
-        EXPECT_NE (image.getPixelAt (0, 0), image.getPixelAt (image.getWidth() / 2, 10)) << "nothing drawn";
-        writeSnapshot (image);
-        GTEST_SKIP() << "the plug-in's editor is a fixed-size stand-in: snapshot written, design not checked";
-    }
 
     struct Sample
     {
