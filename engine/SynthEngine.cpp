@@ -593,42 +593,84 @@ void SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcep
         leftSums = leftSum;
         rightSums = rightSum;
 
-        float levels[maxSpan];
-        float filterInput[maxSpan];
+        // Three passes, each over every voice: envelope and oscillators, then the filters, then drive
+        // and panning. Each voice's arithmetic is the same as sample by sample; the passes only let
+        // independent work overlap.
+        float levels[numVoices][maxSpan];
+        float signal[numVoices][maxSpan];
+        int activeSamples[numVoices];
+        int sounding[numVoices];
+        int numSounding = 0;
 
-        for (auto& voice : voices)
+        for (int k = 0; k < numVoices; ++k)
         {
             // The amplitude envelope does not depend on the signal, so it runs first: it tells how many
             // samples of the span the voice is still active for, and only those are rendered.
-            int activeSamples = 0;
+            // Stepped on a copy, so that the level stays in a register.
+            auto& voice = voices[k];
+            auto envelope = voice.ampEnv;
+            int count = 0;
 
-            while (activeSamples < numSamples && voice.isActive())
+            while (count < numSamples && envelope.level > SynthVoice::activeThreshold)
             {
-                voice.ampEnv.step();
-                levels[activeSamples++] = voice.ampEnv.level;
+                envelope.step();
+                levels[k][count++] = envelope.level;
             }
 
-            if (activeSamples == 0)
-                continue;
+            voice.ampEnv = envelope;
 
-            VoiceOscillators::render (voice.oscillators, voice.osc2, noise, filterInput, activeSamples);
+            activeSamples[k] = count;
 
-            // The filter runs sample by sample; what follows it is elementwise and runs over the span
-            // afterwards, where it vectorises.
-            float* const y = filterInput;
-            auto& filter = voice.filter;
+            if (count > 0)
+            {
+                VoiceOscillators::render (voice.oscillators, voice.osc2, noise, signal[k], count);
+                sounding[numSounding++] = k;
+            }
+        }
 
-            for (int i = 0; i < activeSamples; ++i)
+        // A ladder filter step is one long chain of dependent operations; stepping the voices' filters
+        // in turn, sample by sample, keeps several chains in flight at once.
+        if (numSounding == 1)
+        {
+            const int k = sounding[0];
+            auto& filter = voices[k].filter;
+
+            for (int i = 0; i < activeSamples[k]; ++i)
             {
                 filter.updateSmoothers();
-                y[i] = filter.processSample (filterInput[i], 0);
+                signal[k][i] = filter.processSample (signal[k][i], 0);
             }
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                for (int n = 0; n < numSounding; ++n)
+                {
+                    const int k = sounding[n];
+
+                    if (i < activeSamples[k])
+                    {
+                        auto& filter = voices[k].filter;
+                        filter.updateSmoothers();
+                        signal[k][i] = filter.processSample (signal[k][i], 0);
+                    }
+                }
+            }
+        }
+
+        for (int n = 0; n < numSounding; ++n)
+        {
+            const int k = sounding[n];
+            const auto& voice = voices[k];
+            const int count = activeSamples[k];
+            float* const y = signal[k];
 
             if (voice.drive > 0.0f)
             {
                 const float driveScale = 0.01f * voice.drive;
 
-                for (int i = 0; i < activeSamples; ++i)
+                for (int i = 0; i < count; ++i)
                 {
                     const float w = driveScale * y[i];
                     y[i] = y[i] + 3.0f * w / (w * w + 1.0f);
@@ -638,10 +680,10 @@ void SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcep
             const float panLeft = voice.panLeft;
             const float panRight = voice.panRight;
 
-            for (int i = 0; i < activeSamples; ++i)
+            for (int i = 0; i < count; ++i)
             {
-                leftSum[i] += panLeft * levels[i] * y[i];
-                rightSum[i] += panRight * levels[i] * y[i];
+                leftSum[i] += panLeft * levels[k][i] * y[i];
+                rightSum[i] += panRight * levels[k][i] * y[i];
             }
         }
     }
