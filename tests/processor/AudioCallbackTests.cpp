@@ -99,6 +99,15 @@ TEST (MidiSpans, EdgeCases)
         EXPECT_EQ (recorder.events.size(), 1u);
     }
     {
+        SCOPED_TRACE ("an event before the block's start renders nothing and is handled at once");
+        SpanRecorder recorder;
+        recorder.run (midiOf ({{juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), -5},
+                               {juce::MidiMessage::noteOff (1, 60), 10}}),
+                      64);
+        EXPECT_EQ (recorder.spans, (std::vector<std::pair<int, int>>{{0, 10}, {10, 54}}));
+        EXPECT_EQ (recorder.events.size(), 2u);
+    }
+    {
         SCOPED_TRACE ("a block of 0 samples renders nothing and hands over its events");
         SpanRecorder recorder;
         recorder.run (midiOf ({{juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0}}), 0);

@@ -63,6 +63,9 @@ TEST (FactoryPresets, InitHoldsTheDefaultsAndEveryValueIsOnItsGrid)
             EXPECT_LE (value, range.end) << preset.name;
             EXPECT_NEAR (range.snapToLegalValue (value), value, 1.0e-4f) << preset.name;
             EXPECT_EQ (juce::String ((double) value, 2).getFloatValue(), value) << preset.name;
+            // The preset service writes this locale-independent text; it must read like "%.2f".
+            EXPECT_EQ (juce::String ((double) value, 2), juce::String::formatted ("%.2f", (double) value))
+                << preset.name;
         }
     }
 }
