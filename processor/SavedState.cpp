@@ -9,6 +9,22 @@ const juce::String stateFormatVersion ("1.2");
 
 // JUCE's binary XML chunk: a magic number, the text length, then the text.
 constexpr int chunkHeaderSize = 8;
+constexpr juce::uint32 chunkMagicNumber = 0x21324356;
+
+// The chunk's text exactly as getXmlFromBinary reads it; empty without JUCE's framing.
+juce::String chunkText (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= chunkHeaderSize ||
+        juce::ByteOrder::littleEndianInt (data) != chunkMagicNumber)
+        return {};
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (textLength <= 0)
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (data) + chunkHeaderSize,
+                                   juce::jmin (sizeInBytes - chunkHeaderSize, textLength));
+}
 } // namespace
 
 void PyxoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -27,16 +43,12 @@ void PyxoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PyxoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= chunkHeaderSize)
+    // The text that is checked is the text that is parsed, as getXmlFromBinary would parse it.
+    const auto text = chunkText (data, sizeInBytes);
+    if (! isXmlSafeToParse (text))
         return;
 
-    // Nothing parses a document that could exhaust the stack: nested too deep, or declaring entities.
-    const auto* text = static_cast<const char*> (data) + chunkHeaderSize;
-    const auto textSize = (std::size_t) (sizeInBytes - chunkHeaderSize);
-    if (! isXmlNestingWithin (text, textSize, maximumStateNesting) || declaresXmlEntities (text, textSize))
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = juce::parseXML (text);
     if (xml == nullptr || ! xml->hasTagName (pluginTag.toString()))
         return;
 

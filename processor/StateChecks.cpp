@@ -1,41 +1,281 @@
 #include "processor/StateChecks.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
 namespace
 {
-// Index of the first byte after `terminator`, searching from `from`; numBytes when absent.
-std::size_t skipPast (const char* text, std::size_t numBytes, std::size_t from, const char* terminator) noexcept
+// Walks a document the way juce::XmlDocument does, over the same decoded code points, so that what it
+// accepts is parsed by JUCE into exactly the structure it saw. Whatever JUCE would read differently
+// (a stray quote, an unknown entity, a name with characters beyond ASCII) is refused instead.
+class XmlSafetyScanner
 {
-    const auto length = std::strlen (terminator);
+public:
+    XmlSafetyScanner (const juce::String& text, int maximumNesting) noexcept
+        : input (text.getCharPointer())
+        , maximumDepth (maximumNesting)
+    {
+    }
 
-    for (auto i = from; i + length <= numBytes; ++i)
-        if (std::memcmp (text + i, terminator, length) == 0)
-            return i + length;
-
-    return numBytes;
-}
-
-bool startsWith (const char* text, std::size_t numBytes, std::size_t at, const char* prefix) noexcept
-{
-    const auto length = std::strlen (prefix);
-    return at + length <= numBytes && std::memcmp (text + at, prefix, length) == 0;
-}
-
-bool startsWithIgnoringCase (const char* text, std::size_t numBytes, std::size_t at, const char* prefix) noexcept
-{
-    const auto length = std::strlen (prefix);
-    if (at + length > numBytes)
-        return false;
-
-    for (std::size_t k = 0; k < length; ++k)
-        if (std::toupper ((unsigned char) text[at + k]) != (unsigned char) prefix[k])
+    bool accepts() noexcept
+    {
+        if (! skipWhitespace() || ! skipDoctype() || ! skipWhitespace() || ! readOpeningTag())
             return false;
 
-    return true;
-}
+        // Elements are tracked with a depth count instead of recursion.
+        while (depth > 0)
+            if (! readContent())
+                return false;
+
+        return true;
+    }
+
+private:
+    juce::String::CharPointerType input;
+    int maximumDepth;
+    int depth = 0;
+
+    static bool isWhitespace (juce::juce_wchar c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
+
+    static bool isNameChar (juce::juce_wchar c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == ':' || c == '.';
+    }
+
+    bool startsWith (const char* prefix) const noexcept
+    {
+        auto p = input;
+        for (; *prefix != 0; ++prefix, ++p)
+            if (*p != (juce::juce_wchar) (unsigned char) *prefix)
+                return false;
+        return true;
+    }
+
+    // Moves past the next `terminator`; false when there is none.
+    bool skipPast (const char* terminator) noexcept
+    {
+        for (; ! input.isEmpty(); ++input)
+        {
+            if (startsWith (terminator))
+            {
+                input += (int) std::strlen (terminator);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whitespace, comments and processing instructions, as JUCE skips them between tokens. Inside an
+    // element's content a processing instruction is refused: JUCE steps back over it to read the text
+    // that follows and loops for ever.
+    bool skipWhitespace (bool allowInstructions = true) noexcept
+    {
+        for (;;)
+        {
+            while (isWhitespace (*input))
+                ++input;
+
+            if (input.isEmpty())
+                return false;
+
+            if (startsWith ("<!--"))
+            {
+                input += 4;
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<?"))
+            {
+                if (! allowInstructions)
+                    return false;
+
+                input += 2;
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
+        }
+    }
+
+    // A DOCTYPE ends where its angle brackets balance; an internal subset could declare entities.
+    bool skipDoctype() noexcept
+    {
+        if (! startsWith ("<!DOCTYPE"))
+            return true;
+
+        input += 9;
+        for (auto level = 1; level > 0; ++input)
+        {
+            const auto c = *input;
+            if (c == 0 || c == '[')
+                return false;
+            level += c == '<' ? 1 : (c == '>' ? -1 : 0);
+        }
+        return true;
+    }
+
+    bool readName() noexcept
+    {
+        if (! isNameChar (*input))
+            return false;
+
+        while (isNameChar (*input))
+            ++input;
+
+        // A character beyond ASCII could continue the name for JUCE.
+        return *input < 0x80;
+    }
+
+    // After the '&': the five predefined entities and plain numeric references only.
+    bool readReference() noexcept
+    {
+        for (const auto* name : {"amp;", "quot;", "apos;", "lt;", "gt;"})
+        {
+            auto p = input;
+            auto matches = true;
+            for (const auto* c = name; *c != 0 && matches; ++c, ++p)
+                matches = juce::CharacterFunctions::toLowerCase (*p) == (juce::juce_wchar) *c && *p < 0x80;
+
+            if (matches)
+            {
+                input = p;
+                return true;
+            }
+        }
+
+        if (*input != '#')
+            return false;
+
+        ++input;
+        const auto hex = *input == 'x' || *input == 'X';
+        if (hex)
+            ++input;
+
+        auto digits = 0;
+        for (; *input != ';'; ++input, ++digits)
+        {
+            const auto c = *input;
+            const auto isDigit = hex ? juce::CharacterFunctions::getHexDigitValue (c) >= 0 : (c >= '0' && c <= '9');
+            if (! isDigit || digits == (hex ? 8 : 12))
+                return false;
+        }
+
+        ++input;
+        return hex || digits > 0;
+    }
+
+    bool readQuotedValue() noexcept
+    {
+        const auto quote = *input;
+        ++input;
+
+        for (;;)
+        {
+            const auto c = *input;
+            if (c == 0)
+                return false;
+
+            ++input;
+            if (c == quote)
+                return true;
+
+            if (c == '&' && ! readReference())
+                return false;
+        }
+    }
+
+    // From a '<' that opens an element to the end of its tag; a tag ending in '>' opens a level.
+    bool readOpeningTag() noexcept
+    {
+        if (*input != '<')
+            return false;
+
+        ++input;
+        if (! readName())
+            return false;
+
+        for (;;)
+        {
+            if (! skipWhitespace())
+                return false;
+
+            if (startsWith ("/>"))
+            {
+                input += 2;
+                return true;
+            }
+
+            if (*input == '>')
+            {
+                ++input;
+                return ++depth <= maximumDepth;
+            }
+
+            if (! readName() || ! skipWhitespace() || *input != '=')
+                return false;
+
+            ++input;
+            if (! skipWhitespace() || (*input != '"' && *input != '\''))
+                return false;
+
+            if (! readQuotedValue())
+                return false;
+        }
+    }
+
+    // One item inside an open element: a closing tag, CDATA, a child element or a run of text.
+    bool readContent() noexcept
+    {
+        if (! skipWhitespace (false))
+            return false;
+
+        if (startsWith ("</"))
+        {
+            // JUCE closes the element at any "</" and skips to the next '>'.
+            if (! skipPast (">"))
+                return false;
+
+            --depth;
+            return true;
+        }
+
+        if (startsWith ("<![CDATA["))
+        {
+            input += 9;
+            return skipPast ("]]>");
+        }
+
+        if (*input == '<')
+            return readOpeningTag();
+
+        for (;;)
+        {
+            const auto c = *input;
+            if (c == 0)
+                return false;
+
+            if (c == '<')
+            {
+                if (! startsWith ("<!--"))
+                    return true;
+
+                input += 4;
+                if (! skipPast ("-->"))
+                    return false;
+
+                continue;
+            }
+
+            ++input;
+            if (c == '&' && ! readReference())
+                return false;
+        }
+    }
+};
 
 bool isFiniteNumber (const juce::var& value)
 {
@@ -55,90 +295,9 @@ bool isFiniteNumber (const juce::var& value)
 }
 } // namespace
 
-bool isXmlNestingWithin (const char* text, std::size_t numBytes, int maximumNesting) noexcept
+bool isXmlSafeToParse (const juce::String& text, int maximumNesting)
 {
-    auto depth = 0;
-
-    for (std::size_t i = 0; i < numBytes; ++i)
-    {
-        if (text[i] != '<')
-            continue;
-
-        if (startsWith (text, numBytes, i, "<!--"))
-        {
-            i = skipPast (text, numBytes, i + 4, "-->") - 1;
-        }
-        else if (startsWith (text, numBytes, i, "<![CDATA["))
-        {
-            i = skipPast (text, numBytes, i + 9, "]]>") - 1;
-        }
-        else if (startsWith (text, numBytes, i, "</"))
-        {
-            depth = depth > 0 ? depth - 1 : 0;
-        }
-        else if (startsWith (text, numBytes, i, "<!") || startsWith (text, numBytes, i, "<?"))
-        {
-            i = skipPast (text, numBytes, i + 2, ">") - 1;
-        }
-        else
-        {
-            if (++depth > maximumNesting)
-                return false;
-
-            // Find the end of the tag, stepping over quoted attribute values.
-            auto quote = '\0';
-            auto j = i + 1;
-            for (; j < numBytes; ++j)
-            {
-                const auto c = text[j];
-                if (quote != '\0')
-                {
-                    if (c == quote)
-                        quote = '\0';
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    break;
-                }
-            }
-
-            if (j < numBytes && text[j - 1] == '/')
-                --depth;
-
-            i = j;
-        }
-    }
-
-    return true;
-}
-
-bool declaresXmlEntities (const char* text, std::size_t numBytes) noexcept
-{
-    for (std::size_t i = 0; i < numBytes; ++i)
-    {
-        if (! startsWithIgnoringCase (text, numBytes, i, "<!DOCTYPE"))
-            continue;
-
-        // The declaration ends where its angle brackets balance, as JUCE's parser reads it.
-        auto depth = 1;
-        auto j = i + 9;
-        for (; j < numBytes && depth > 0; ++j)
-        {
-            if (text[j] == '[')
-                return true;
-
-            depth += text[j] == '<' ? 1 : (text[j] == '>' ? -1 : 0);
-        }
-
-        // Declarations within this one were scanned with it; carry on after it, in linear time.
-        i = j - 1;
-    }
-
-    return false;
+    return XmlSafetyScanner (text, maximumNesting).accepts();
 }
 
 void removeUnusableParameterValues (juce::ValueTree& state)

@@ -2,22 +2,20 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <cstddef>
-
 // Checks on states that come from outside: the host's saved chunks and the user's preset files.
 
-// JUCE's XML parser recurses once per nesting level, so a deeply nested document could exhaust the
-// stack of the host's thread. Our documents nest three levels deep; anything near this limit is not ours.
+// JUCE's XML parser recurses once per nesting level and keeps parsing after an error, and it expands
+// entities declared in a document's own DTD recursively without a limit: a crafted document exhausts
+// the stack of the host's thread. Our documents nest three levels deep; anything near this limit is
+// not ours.
 constexpr int maximumStateNesting = 100;
 
-// False when the text may nest elements deeper than maximumNesting. Errs towards false only for
-// documents far deeper than any state.
-bool isXmlNestingWithin (const char* text, std::size_t numBytes, int maximumNesting) noexcept;
-
-// True when a DOCTYPE declaration carries an internal subset. JUCE's parser expands the entities
-// declared there recursively and without a limit, so one entity that names itself exhausts the
-// stack. Our documents declare none.
-bool declaresXmlEntities (const char* text, std::size_t numBytes) noexcept;
+// True when JUCE's parser can take the text safely: it reads the text as that parser does, code point
+// by code point, and accepts only well-formed documents of plain elements, attributes, text, comments,
+// processing instructions, CDATA and the predefined or numeric character references, nested no deeper
+// than maximumNesting, with a DOCTYPE only when it declares nothing. Everything JUCE itself writes
+// passes.
+bool isXmlSafeToParse (const juce::String& text, int maximumNesting = maximumStateNesting);
 
 // Removes the "value" of every "PARAM" child, and of every other child that carries an "id" (JUCE
 // binds a parameter to any child with its id), that does not hold a finite number, so that the

@@ -42,6 +42,12 @@ struct PresetFolderTest : ::testing::Test
         return parameter->convertFrom0to1 (parameter->getValue());
     }
 
+    void setParameterValue (const juce::ParameterID& id, float newValue)
+    {
+        auto* parameter = processor->apvts.getParameter (id.getParamID());
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
+    }
+
     juce::String paramText (const juce::ParameterID& id)
     {
         return state().getChildWithProperty ("id", id.getParamID())["value"].toString();

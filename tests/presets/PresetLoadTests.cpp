@@ -159,6 +159,8 @@ TEST_F (PresetFolderTest, UnusableUserFilesAreTreatedAsMissing)
     writeFile ("Empty.preset", "");
     writeFile ("Other.preset", userPreset ("Other", 40.0f, 40.0f, "Settings"));
     writeFile ("Deep.preset", "<Parameters>" + juce::String (deep));
+    writeFile ("Instruction.preset", "<Parameters><?x?>y<PARAM id=\"oscMix\" value=\"40\"/></Parameters>");
+    writeFile ("Quote.preset", "<Parameters><a b\">" + juce::String (deep));
     writeFile ("Entity.preset", "<!DOCTYPE Parameters [<!ENTITY a \"x&a;\">]>"
                                 "<Parameters presetName=\"&a;\"><PARAM id=\"oscMix\" value=\"40\"/></Parameters>");
     const auto outside = folder.getParentDirectory().getChildFile ("Outside.preset");
@@ -169,8 +171,8 @@ TEST_F (PresetFolderTest, UnusableUserFilesAreTreatedAsMissing)
     presets().applyPreset ("Gentle Lead", 3);
     const auto before = state().createCopy();
 
-    for (const auto* name :
-         {"Broken", "Text", "Empty", "Other", "Deep", "Entity", "../Outside", "Sub/Inner", "..", "/tmp/x"})
+    for (const auto* name : {"Broken", "Text", "Empty", "Other", "Deep", "Instruction", "Quote", "Entity", "../Outside",
+                             "Sub/Inner", "..", "/tmp/x"})
     {
         SCOPED_TRACE (name);
         presets().applyPreset (name, 10);
@@ -181,6 +183,21 @@ TEST_F (PresetFolderTest, UnusableUserFilesAreTreatedAsMissing)
 
     state().setProperty ("presetName", "Gentle Lead", nullptr);
     EXPECT_TRUE (state().isEquivalentTo (before));
+}
+
+TEST_F (PresetFolderTest, UserFileAsJuceWritesItLoads)
+{
+    // A header, a comment, a DOCTYPE that declares nothing, references and text beyond ASCII.
+    setParameterValue (ParamIds::noise, 33.0f);
+    state().setProperty ("presetName", juce::String (juce::CharPointer_UTF8 ("A & <\"b\"> 'Ünï'\n;")), nullptr);
+    const auto xml = processor->apvts.copyState().toXmlString();
+    writeFile ("Written.preset",
+               xml.replaceFirstOccurrenceOf ("?>", "?>\n<!-- saved by hand -->\n<!DOCTYPE Parameters>"));
+    setParameterValue (ParamIds::noise, 0.0f);
+
+    presets().applyPreset ("Written", 10);
+    EXPECT_EQ (presets().currentPresetName(), "Written");
+    EXPECT_FLOAT_EQ (value (ParamIds::noise), 33.0f);
 }
 
 TEST_F (PresetFolderTest, NonFiniteValuesInAUserFileTakeTheDefault)

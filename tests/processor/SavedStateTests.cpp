@@ -53,7 +53,9 @@ void makeDistinctive (PyxoAudioProcessor& processor)
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.75f : 0.25f);
 
-    processor.apvts.state.setProperty ("presetName", "Saved", nullptr);
+    // Everything that JUCE escapes or writes as it stands, so the checks on loading must pass it.
+    processor.apvts.state.setProperty (
+        "presetName", juce::String (juce::CharPointer_UTF8 ("Saved & <\"kept\"> 'Ünï'\n\t;")), nullptr);
     processor.apvts.state.setProperty ("presetType", 1, nullptr);
     processor.apvts.state.setProperty ("presetIndex", 12, nullptr);
     processor.apvts.state.setProperty ("presetParamsDidChange", 1, nullptr);
@@ -89,7 +91,7 @@ TEST (SavedState, SaveThenLoadIntoANewProcessor)
 
     for (const auto* property : {"presetName", "presetType", "presetIndex", "presetParamsDidChange", "version"})
         EXPECT_EQ (target.apvts.state[property].toString(), source.apvts.state[property].toString()) << property;
-    EXPECT_EQ (target.presetManager->currentPresetName(), "Saved");
+    EXPECT_EQ (target.presetManager->currentPresetName(), source.apvts.state["presetName"].toString());
 }
 
 TEST (SavedState, SaveRightAfterAutomationStoresTheNewValue)
@@ -167,6 +169,19 @@ TEST (SavedState, UnusableChunksChangeNothing)
     for (int i = 0; i < (1 << 20) / 3; ++i)
         nested += "<a>";
     chunks.push_back (framedText (nested));
+    // JUCE's parser carries on after an error: a stray quote or an overlong '<' must not hide nesting.
+    std::string strayQuote = "<PLUGIN><Parameters><a b\">";
+    std::string overlong = "<PLUGIN><Parameters>";
+    for (int i = 0; i < (1 << 20) / 4; ++i)
+    {
+        strayQuote += "<a>";
+        overlong += "\xc0\xbc"
+                    "a>";
+    }
+    chunks.push_back (framedText (strayQuote));
+    chunks.push_back (framedText (overlong));
+    // JUCE's parser loops for ever on text after a processing instruction inside an element.
+    chunks.push_back (framedText ("<PLUGIN version=\"1.2\"><?x?>y<Parameters presetName=\"x\"/></PLUGIN>"));
     // An entity that refers to itself: JUCE's parser would expand it until the stack runs out.
     chunks.push_back (framedText ("<!DOCTYPE PLUGIN [<!ENTITY a \"x&a;\">]><PLUGIN version=\"1.2\">"
                                   "<Parameters presetName=\"&a;\"/></PLUGIN>"));
