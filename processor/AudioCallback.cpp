@@ -1,0 +1,76 @@
+#include "processor/MidiSpans.h"
+#include "processor/PyxoAudioProcessor.h"
+
+void PyxoAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    engine.setSampleRate (sampleRate);
+    parametersChanged = true;
+    scopeBuffer.prepare (getChannelCountOfBus (false, 0), sampleRate);
+    reset();
+}
+
+void PyxoAudioProcessor::releaseResources() {}
+
+void PyxoAudioProcessor::reset()
+{
+    engine.reset();
+    // Start at the present level instead of ramping up from the old one.
+    engine.outputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (outputLevelParam->get()));
+}
+
+void PyxoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto lastChannel = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (auto ch = getTotalNumInputChannels(); ch < lastChannel; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (resetRequested.exchange (false))
+        reset();
+
+    auto expected = true;
+    if (isNonRealtime() || parametersChanged.compare_exchange_strong (expected, false))
+        updateParameters();
+
+    renderWithMidi (buffer, midi);
+    scopeBuffer.write (buffer);
+}
+
+void PyxoAudioProcessor::renderWithMidi (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto stereo = getTotalNumOutputChannels() > 1 && numChannels > 1;
+    const auto presetCount = (int) factoryPresets.size();
+
+    forEachMidiSpan (
+        midi, buffer.getNumSamples(),
+        [&] (int start, int count)
+        {
+            if (numChannels == 0)
+                return;
+
+            auto* left = buffer.getWritePointer (0) + start;
+            auto* right = stereo ? buffer.getWritePointer (1) + start : nullptr;
+            engine.renderBlock (left, right, count);
+        },
+        [&] (int status, int data1, int data2)
+        {
+            if ((status & 0xf0) == 0xb0 && data1 == 7)
+            {
+                // Volume from the keyboard moves the Output Level control as one gesture.
+                outputLevelParam->beginChangeGesture();
+                outputLevelParam->setValueNotifyingHost ((float) data2 / 127.0f);
+                outputLevelParam->endChangeGesture();
+            }
+            else if ((status & 0xf0) == 0xc0 && data1 < presetCount)
+            {
+                setCurrentProgram (data1);
+            }
+
+            engine.handleMidiMessage (status, data1, data2);
+        });
+
+    midi.clear();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "engine/SynthEngine.h"
+#include "presets/PresetManager.h"
+#include "processor/FactoryPreset.h"
+#include "processor/ScopeRingBuffer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class PyxoAudioProcessor : public juce::AudioProcessor, public juce::ValueTree::Listener
+{
+public:
+    PyxoAudioProcessor();
+    ~PyxoAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    void reset() override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& newTree) override;
+
+    juce::AudioProcessorValueTreeState apvts;
+    ScopeRingBuffer scopeBuffer;
+
+    // Set by the state listener, state loads and prepareToPlay; the next block maps every parameter.
+    std::atomic<bool> parametersChanged{false};
+    // Set when the state tree was replaced; the next block resets the voices first.
+    std::atomic<bool> resetRequested{false};
+
+    std::vector<FactoryPreset> factoryPresets;
+    // The last program number received; recorded only, nothing loads from it.
+    int currentProgram = 0;
+    std::unique_ptr<Service::PresetManager> presetManager;
+
+    SynthEngine engine;
+
+    juce::AudioParameterFloat* oscMixParam = nullptr;
+    juce::AudioParameterFloat* oscTuneParam = nullptr;
+    juce::AudioParameterFloat* oscFineParam = nullptr;
+    juce::AudioParameterChoice* glideModeParam = nullptr;
+    juce::AudioParameterFloat* glideRateParam = nullptr;
+    juce::AudioParameterFloat* glideBendParam = nullptr;
+    juce::AudioParameterFloat* filterFreqParam = nullptr;
+    juce::AudioParameterChoice* filterTypeParam = nullptr;
+    juce::AudioParameterFloat* filterResoParam = nullptr;
+    juce::AudioParameterFloat* filterEnvParam = nullptr;
+    juce::AudioParameterFloat* filterLFOParam = nullptr;
+    juce::AudioParameterFloat* filterVelocityParam = nullptr;
+    juce::AudioParameterFloat* filterAttackParam = nullptr;
+    juce::AudioParameterFloat* filterDecayParam = nullptr;
+    juce::AudioParameterFloat* filterSustainParam = nullptr;
+    juce::AudioParameterFloat* filterReleaseParam = nullptr;
+    juce::AudioParameterFloat* envAttackParam = nullptr;
+    juce::AudioParameterFloat* envDecayParam = nullptr;
+    juce::AudioParameterFloat* envSustainParam = nullptr;
+    juce::AudioParameterFloat* envReleaseParam = nullptr;
+    juce::AudioParameterFloat* lfoRateParam = nullptr;
+    juce::AudioParameterChoice* lfoWaveformParam = nullptr;
+    juce::AudioParameterFloat* vibratoParam = nullptr;
+    juce::AudioParameterFloat* noiseParam = nullptr;
+    juce::AudioParameterFloat* octaveParam = nullptr;
+    juce::AudioParameterFloat* tuningParam = nullptr;
+    juce::AudioParameterFloat* outputLevelParam = nullptr;
+    juce::AudioParameterChoice* polyModeParam = nullptr;
+    juce::AudioParameterFloat* driveAmountParam = nullptr;
+
+    // Maps all 29 parameter values into the engine's parameter block (audio thread).
+    void updateParameters() noexcept;
+
+private:
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void createFactoryPresets();
+    void renderWithMidi (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PyxoAudioProcessor)
+};

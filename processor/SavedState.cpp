@@ -1,0 +1,50 @@
+#include "processor/PyxoAudioProcessor.h"
+#include "processor/StateChecks.h"
+
+namespace
+{
+const juce::Identifier pluginTag ("PLUGIN");
+const juce::Identifier versionAttribute ("version");
+const juce::String stateFormatVersion ("1.2");
+
+// JUCE's binary XML chunk: a magic number, the text length, then the text.
+constexpr int chunkHeaderSize = 8;
+} // namespace
+
+void PyxoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement xml (pluginTag);
+    xml.setAttribute (versionAttribute, stateFormatVersion);
+
+    // copyState writes the latest parameter values into the tree first, under the lock of apvts.
+    const auto state = apvts.copyState();
+    if (state.isValid())
+        if (auto stateXml = state.createXml())
+            xml.addChildElement (stateXml.release());
+
+    copyXmlToBinary (xml, destData);
+}
+
+void PyxoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= chunkHeaderSize)
+        return;
+
+    // Nothing parses a document nested deep enough to exhaust the stack.
+    const auto* text = static_cast<const char*> (data) + chunkHeaderSize;
+    if (! isXmlNestingWithin (text, (std::size_t) (sizeInBytes - chunkHeaderSize), maximumStateNesting))
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (pluginTag.toString()))
+        return;
+
+    const auto* stateXml = xml->getChildByName (apvts.state.getType().toString());
+    if (stateXml == nullptr)
+        return;
+
+    auto newState = juce::ValueTree::fromXml (*stateXml);
+    removeUnusableParameterValues (newState);
+    apvts.replaceState (newState);
+    parametersChanged = true;
+}

@@ -1,0 +1,114 @@
+#include "processor/StateChecks.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Index of the first byte after `terminator`, searching from `from`; numBytes when absent.
+std::size_t skipPast (const char* text, std::size_t numBytes, std::size_t from, const char* terminator) noexcept
+{
+    const auto length = std::strlen (terminator);
+
+    for (auto i = from; i + length <= numBytes; ++i)
+        if (std::memcmp (text + i, terminator, length) == 0)
+            return i + length;
+
+    return numBytes;
+}
+
+bool startsWith (const char* text, std::size_t numBytes, std::size_t at, const char* prefix) noexcept
+{
+    const auto length = std::strlen (prefix);
+    return at + length <= numBytes && std::memcmp (text + at, prefix, length) == 0;
+}
+
+bool isFiniteNumber (const juce::var& value)
+{
+    if (value.isInt() || value.isInt64() || value.isDouble())
+        return std::isfinite ((double) value);
+
+    if (! value.isString())
+        return false;
+
+    const auto text = value.toString().trim();
+    if (text.isEmpty())
+        return false;
+
+    auto cursor = text.getCharPointer();
+    const auto number = juce::CharacterFunctions::readDoubleValue (cursor);
+    return cursor.findEndOfWhitespace().isEmpty() && std::isfinite (number);
+}
+} // namespace
+
+bool isXmlNestingWithin (const char* text, std::size_t numBytes, int maximumNesting) noexcept
+{
+    auto depth = 0;
+
+    for (std::size_t i = 0; i < numBytes; ++i)
+    {
+        if (text[i] != '<')
+            continue;
+
+        if (startsWith (text, numBytes, i, "<!--"))
+        {
+            i = skipPast (text, numBytes, i + 4, "-->") - 1;
+        }
+        else if (startsWith (text, numBytes, i, "<![CDATA["))
+        {
+            i = skipPast (text, numBytes, i + 9, "]]>") - 1;
+        }
+        else if (startsWith (text, numBytes, i, "</"))
+        {
+            depth = depth > 0 ? depth - 1 : 0;
+        }
+        else if (startsWith (text, numBytes, i, "<!") || startsWith (text, numBytes, i, "<?"))
+        {
+            i = skipPast (text, numBytes, i + 2, ">") - 1;
+        }
+        else
+        {
+            if (++depth > maximumNesting)
+                return false;
+
+            // Find the end of the tag, stepping over quoted attribute values.
+            auto quote = '\0';
+            auto j = i + 1;
+            for (; j < numBytes; ++j)
+            {
+                const auto c = text[j];
+                if (quote != '\0')
+                {
+                    if (c == quote)
+                        quote = '\0';
+                }
+                else if (c == '"' || c == '\'')
+                {
+                    quote = c;
+                }
+                else if (c == '>')
+                {
+                    break;
+                }
+            }
+
+            if (j < numBytes && text[j - 1] == '/')
+                --depth;
+
+            i = j;
+        }
+    }
+
+    return true;
+}
+
+void removeUnusableParameterValues (juce::ValueTree& state)
+{
+    static const juce::Identifier paramType ("PARAM");
+    static const juce::Identifier valueProperty ("value");
+
+    for (auto child : state)
+        if (child.hasType (paramType) && child.hasProperty (valueProperty) &&
+            ! isFiniteNumber (child.getProperty (valueProperty)))
+            child.removeProperty (valueProperty, nullptr);
+}

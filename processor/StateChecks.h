@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstddef>
+
+// Checks on states that come from outside: the host's saved chunks and the user's preset files.
+
+// JUCE's XML parser recurses once per nesting level, so a deeply nested document could exhaust the
+// stack of the host's thread. Our documents nest three levels deep; anything near this limit is not ours.
+constexpr int maximumStateNesting = 100;
+
+// False when the text may nest elements deeper than maximumNesting. Errs towards false only for
+// documents far deeper than any state.
+bool isXmlNestingWithin (const char* text, std::size_t numBytes, int maximumNesting) noexcept;
+
+// Removes the "value" of every "PARAM" child that does not hold a finite number, so that the
+// parameter takes its default, as when the child is missing.
+void removeUnusableParameterValues (juce::ValueTree& state);

@@ -1,0 +1,160 @@
+#include "tests/engine/EngineTestHelpers.h"
+
+#include "engine/VoiceOscillators.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace
+{
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+void expectSameBits (const std::vector<float>& a, const std::vector<float>& b, const char* what)
+{
+    ASSERT_EQ (a.size(), b.size());
+
+    for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_TRUE (sameBits (a[i], b[i])) << what << " differs at " << i << ": " << a[i] << " vs " << b[i];
+}
+} // namespace
+
+// The vector lanes against the scalar oscillators, from awkward phases: on and around the PolyBLEP
+// regions, at the wrap, negative start phases and phases far outside one cycle.
+TEST (OscillatorLanes, MatchTheScalarOscillatorsBitForBit)
+{
+    juce::Random random (77);
+    OscillatorBank bankA, bankB;
+    SawOscillator osc2A, osc2B;
+    float noise[VoiceOscillators::maxSamples];
+    float outA[VoiceOscillators::maxSamples], outB[VoiceOscillators::maxSamples];
+
+    const float specialPhases[] = {0.0f, -0.105f, 6.2831855f, 6.2831850f, 1e-7f, 3.1415927f, 20.0f, -7.0f};
+
+    for (int round = 0; round < 4000; ++round)
+    {
+        const float period = 6.0f + random.nextFloat() * (round % 3 == 0 ? 30.0f : 3000.0f);
+
+        for (int k = 0; k < 8; ++k)
+        {
+            auto& a = k < 7 ? bankA[k] : osc2A;
+            a.period = period * (k < 7 ? 1.0f : 0.5f + random.nextFloat());
+            a.vibratoFactor = 0.9f + 0.2f * random.nextFloat();
+            a.amplitude = random.nextFloat() * 0.01f;
+            a.updateIncrement();
+
+            if (round % 5 == 0)
+                a.phase = specialPhases[random.nextInt (8)];
+            else if (round % 5 == 1)
+                a.phase = random.nextBool() ? random.nextFloat() * a.increment
+                                            : 6.2831855f - random.nextFloat() * a.increment;
+
+            auto& b = k < 7 ? bankB[k] : osc2B;
+            b = a;
+        }
+
+        const int n = 1 + random.nextInt (VoiceOscillators::maxSamples);
+
+        for (int i = 0; i < n; ++i)
+            noise[i] = (random.nextFloat() - 0.5f) * 0.003f;
+
+        VoiceOscillators::render (bankA, osc2A, noise, outA, n);
+        VoiceOscillators::renderScalar (bankB, osc2B, noise, outB, n);
+
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE (sameBits (outA[i], outB[i])) << "round " << round << " sample " << i;
+
+        for (int k = 0; k < 7; ++k)
+            ASSERT_TRUE (sameBits (bankA[k].phase, bankB[k].phase)) << "round " << round;
+
+        ASSERT_TRUE (sameBits (osc2A.phase, osc2B.phase)) << "round " << round;
+    }
+}
+
+// The whole optimised renderer against the plain per-sample one, over a long run with glide, vibrato,
+// pitch bend, LFO, drive, note changes, voice stealing and uneven block sizes, in stereo and in mono.
+TEST (OscillatorLanes, EngineMatchesThePlainPerSampleRenderer)
+{
+    for (int variant = 0; variant < 4; ++variant)
+    {
+        ParameterValues values;
+        values.glideMode = 2;
+        values.glideRate = 60.0f;
+        values.glideBend = variant % 2 == 0 ? -7.0f : 5.0f;
+        values.vibrato = variant < 2 ? 60.0f : -45.0f;
+        values.lfoRate = 0.7f;
+        values.lfoWaveform = variant;
+        values.oscMix = 70.0f;
+        values.oscTune = -7.0f;
+        values.oscFine = 13.0f;
+        values.noise = 40.0f;
+        values.driveAmount = 80.0f;
+        values.filterLFO = 50.0f;
+        values.envAttack = 10.0f;
+        values.envRelease = 20.0f;
+        values.polyMode = variant == 3 ? 0 : 1;
+        values.filterType = variant % 3;
+
+        auto optimised = makeEngine (48000.0f, values, 99);
+        auto reference = makeEngine (48000.0f, values, 99);
+        juce::Random random (variant);
+        const bool stereo = variant != 1;
+
+        std::vector<float> outA, outB, rightA, rightB;
+
+        for (int block = 0; block < 400; ++block)
+        {
+            const int kind = random.nextInt (10);
+            const int data1 = random.nextInt (128), data2 = random.nextInt (128);
+            int status = 0;
+
+            if (kind < 3)
+                status = 0x90;
+            else if (kind < 5)
+                status = 0x80;
+            else if (kind == 5)
+                status = 0xE0;
+            else if (kind == 6)
+                status = 0xB0;
+
+            const int note = 36 + random.nextInt (48);
+
+            for (auto* engine : {optimised.get(), reference.get()})
+            {
+                if (status == 0x90 || status == 0x80)
+                    engine->handleMidiMessage (status, note, 1 + data2 % 127);
+                else if (status == 0xB0)
+                    engine->handleMidiMessage (status, 1, data2);
+                else if (status != 0)
+                    engine->handleMidiMessage (status, data1, data2);
+            }
+
+            const int n = random.nextInt (200);
+            outA.assign ((size_t) n, 0.0f);
+            outB.assign ((size_t) n, 0.0f);
+            rightA.assign ((size_t) n, 0.0f);
+            rightB.assign ((size_t) n, 0.0f);
+            optimised->renderBlock (outA.data(), stereo ? rightA.data() : nullptr, n);
+            referenceRenderBlock (*reference, outB.data(), stereo ? rightB.data() : nullptr, n);
+
+            expectSameBits (outA, outB, "left");
+            expectSameBits (rightA, rightB, "right");
+
+            if (HasFatalFailure())
+                return;
+        }
+
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto& a = optimised->voices[k];
+            const auto& b = reference->voices[k];
+            EXPECT_TRUE (sameBits (a.osc2.phase, b.osc2.phase));
+            EXPECT_TRUE (sameBits (a.oscillators[6].phase, b.oscillators[6].phase));
+            EXPECT_TRUE (sameBits (a.ampEnv.level, b.ampEnv.level));
+        }
+
+        EXPECT_TRUE (sameBits (optimised->noiseState, reference->noiseState));
+    }
+}

@@ -1,0 +1,206 @@
+#include "HostedPlugin.h"
+#include "XWindowGrabber.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int designWidth = 1064;
+constexpr int designHeight = 604;
+
+bool haveDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+// The host's window around the plug-in's editor, shown on the desktop like a host's plug-in window.
+class EditorWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! haveDisplay())
+            GTEST_SKIP() << "needs an X server (CTest runs this under xvfb-run)";
+
+        instance = HostedPlugin::create();
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (HostedPlugin::sampleRate, HostedPlugin::blockSize);
+
+        juce::MidiBuffer chord;
+
+        for (const auto note : {48, 55, 64})
+            chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+        HostedPlugin::render (*instance, 8, chord);
+
+        ASSERT_TRUE (instance->hasEditor());
+        editor.reset (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        keepPlaying (500);
+    }
+
+    void TearDown() override
+    {
+        editor = nullptr;
+        HostedPlugin::pumpMessages (100);
+        instance = nullptr;
+    }
+
+    // Keeps audio flowing (for the oscilloscope) while the message loop runs the plug-in's drawing.
+    void keepPlaying (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            HostedPlugin::render (*instance, 1);
+            HostedPlugin::pumpMessages (10);
+        }
+    }
+
+    juce::Rectangle<int> resizeThroughHost (int width, int height)
+    {
+        editor->setSize (width, height);
+        keepPlaying (300);
+        return editor->getLocalBounds();
+    }
+
+    // The plug-in's own window opens at its design size; the generic editor that stands in for it
+    // while it is missing has a size of its own and cannot be resized.
+    bool opensAtDesignSize() const { return editor->getWidth() == designWidth && editor->getHeight() == designHeight; }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+void writeSnapshot (const juce::Image& image)
+{
+    const juce::File snapshot (PYXO_SNAPSHOT_FILE);
+    snapshot.deleteFile();
+    juce::FileOutputStream stream (snapshot);
+    ASSERT_TRUE (stream.openedOk());
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+    std::cout << "editor snapshot: " << snapshot.getFullPathName() << std::endl;
+}
+
+testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected)
+{
+    const auto close = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 2; };
+
+    if (close (actual.getRed(), expected.getRed()) && close (actual.getGreen(), expected.getGreen()) &&
+        close (actual.getBlue(), expected.getBlue()))
+        return testing::AssertionSuccess();
+
+    return testing::AssertionFailure() << "colour " << actual.toDisplayString (false) << ", expected "
+                                       << expected.toDisplayString (false);
+}
+} // namespace
+
+TEST_F (EditorWindow, OpensAtTheDesignSizeAndResizesWithinItsLimitsAtAFixedAspectRatio)
+{
+    if (! opensAtDesignSize())
+        GTEST_SKIP() << "the plug-in's editor is a fixed-size stand-in (" << editor->getWidth() << " x "
+                     << editor->getHeight() << ")";
+
+    struct Case
+    {
+        int requestedWidth, requestedHeight, width, height;
+    };
+
+    const Case cases[] = {
+        {300, 200, 532, 302},     // below the minimum
+        {5000, 3000, 4256, 2416}, // above the maximum
+        {1596, 906, 1596, 906},   // one and a half times the design
+        {798, 453, 798, 453},     // three quarters
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto bounds = resizeThroughHost (c.requestedWidth, c.requestedHeight);
+        EXPECT_NEAR (bounds.getWidth(), c.width, 1) << c.requestedWidth << " x " << c.requestedHeight;
+        EXPECT_NEAR (bounds.getHeight(), c.height, 1) << c.requestedWidth << " x " << c.requestedHeight;
+    }
+
+    // A request off the design's proportions keeps them.
+    const auto squarish = resizeThroughHost (900, 900);
+    EXPECT_GE (squarish.getWidth(), 532);
+    EXPECT_LE (squarish.getWidth(), 4256);
+    EXPECT_NEAR ((double) squarish.getWidth() / squarish.getHeight(), (double) designWidth / designHeight, 0.01);
+}
+
+TEST_F (EditorWindow, DrawsTheScaledDesignAndWritesASnapshot)
+{
+    const XWindowGrabber grabber;
+    ASSERT_TRUE (grabber.isAvailable());
+
+    if (! opensAtDesignSize())
+    {
+        const auto image = grabber.grab (editor->getWindowHandle());
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), editor->getWidth());
+        EXPECT_NE (image.getPixelAt (0, 0), image.getPixelAt (image.getWidth() / 2, 10)) << "nothing drawn";
+        writeSnapshot (image);
+        GTEST_SKIP() << "the plug-in's editor is a fixed-size stand-in: snapshot written, design not checked";
+    }
+
+    struct Sample
+    {
+        juce::Point<int> designPoint;
+        juce::Colour colour;
+    };
+
+    // Corners of the design where only the window background lies, and a point in the ENV box's
+    // title strip away from its caption. The bottom-right one shows that the design fills the window.
+    const Sample samples[] = {
+        {{2, 2}, juce::Colour (0xff1b4659)},
+        {{1061, 602}, juce::Colour (0xff1b4659)},
+        {{345, 593}, juce::Colour (0xff808080)},
+    };
+
+    for (const auto width : {798, designWidth})
+    {
+        SCOPED_TRACE (testing::Message() << "window width " << width);
+        resizeThroughHost (width, juce::roundToInt (width * (double) designHeight / designWidth));
+
+        const auto scale = (float) editor->getWidth() / (float) designWidth;
+        juce::Image image;
+
+        const auto colourAt = [&] (const Sample& sample)
+        {
+            const auto p = (sample.designPoint.toFloat() * scale).toInt();
+            return image.getPixelAt (p.x, p.y);
+        };
+
+        const auto allSamplesMatch = [&]
+        {
+            return std::all_of (std::begin (samples), std::end (samples),
+                                [&] (const Sample& sample) { return colourNear (colourAt (sample), sample.colour); });
+        };
+
+        // The plug-in draws asynchronously: give it a few seconds at most.
+        for (int attempt = 0; attempt < 30; ++attempt)
+        {
+            image = grabber.grab (editor->getWindowHandle());
+
+            if (image.isValid() && allSamplesMatch())
+                break;
+
+            keepPlaying (100);
+        }
+
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), editor->getWidth());
+        EXPECT_EQ (image.getHeight(), editor->getHeight());
+
+        for (const auto& sample : samples)
+            EXPECT_TRUE (colourNear (colourAt (sample), sample.colour))
+                << "at design point " << sample.designPoint.toString();
+
+        if (width == designWidth)
+            writeSnapshot (image);
+    }
+}
