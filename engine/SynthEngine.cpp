@@ -4,11 +4,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
 constexpr float semitoneRatio = 1.0594631f;
 constexpr float lnTwoOverTwelve = 0.057762265f;
+
+// The shared noise for numSamples samples: white noise from the generator's nextFloat() through the
+// leaky integrator noiseState. The generator's step is done here with its seed in a register, instead of
+// a call per sample, so that it overlaps with the integrator; the arithmetic is juce::Random's own (a
+// 48-bit linear congruential step, its top 32 bits scaled to [0, 1)), and a test holds the result to
+// nextFloat() bit for bit.
+inline void renderNoise (juce::Random& generator, float& noiseState, float noiseLevel, float* out,
+                         int numSamples) noexcept
+{
+    constexpr float scale = (float) std::numeric_limits<juce::uint32>::max() + 1.0f;
+    constexpr float largest = 1.0f - std::numeric_limits<float>::epsilon();
+    auto seed = (juce::uint64) generator.getSeed();
+    float state = noiseState;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        seed = (seed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
+        const float u = (float) (juce::uint32) (seed >> 16) / scale;
+        state = (2.0f * (u == 1.0f ? largest : u) - 1.0f + state) * 0.998f;
+        out[i] = state * 0.054f * noiseLevel;
+    }
+
+    generator.setSeed ((juce::int64) seed);
+    noiseState = state;
+}
 
 // Limits with a NaN landing on the lower bound, so that no filter setting can ever become NaN.
 inline float limitFinite (float lower, float upper, float value) noexcept
@@ -491,14 +517,9 @@ void SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcep
     constexpr int maxSpan = VoiceOscillators::maxSamples;
     jassert (numSamples > 0 && numSamples <= maxSpan);
 
+    // The noise runs whether or not a voice sounds, so that its sequence never depends on the notes.
     float noise[maxSpan];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float u = noiseGenerator.nextFloat();
-        noiseState = (2.0f * u - 1.0f + noiseState) * 0.998f;
-        noise[i] = noiseState * 0.054f * noiseLevel;
-    }
+    renderNoise (noiseGenerator, noiseState, noiseLevel, noise, numSamples);
 
     float leftSum[maxSpan] = {};
     float rightSum[maxSpan] = {};
@@ -522,42 +543,62 @@ void SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcep
 
         VoiceOscillators::render (voice.oscillators, voice.osc2, noise, filterInput, activeSamples);
 
-        const float panLeft = voice.panLeft;
-        const float panRight = voice.panRight;
-        const float driveScale = 0.01f * voice.drive;
+        // The filter runs sample by sample; what follows it is elementwise and runs over the span
+        // afterwards, where it vectorises.
+        float* const y = filterInput;
         auto& filter = voice.filter;
 
         for (int i = 0; i < activeSamples; ++i)
         {
             filter.updateSmoothers();
-            float y = filter.processSample (filterInput[i], 0);
-
-            if (voice.drive > 0.0f)
-            {
-                const float w = driveScale * y;
-                y = y + 3.0f * w / (w * w + 1.0f);
-            }
-
-            leftSum[i] += panLeft * levels[i] * y;
-            rightSum[i] += panRight * levels[i] * y;
+            y[i] = filter.processSample (filterInput[i], 0);
         }
+
+        if (voice.drive > 0.0f)
+        {
+            const float driveScale = 0.01f * voice.drive;
+
+            for (int i = 0; i < activeSamples; ++i)
+            {
+                const float w = driveScale * y[i];
+                y[i] = y[i] + 3.0f * w / (w * w + 1.0f);
+            }
+        }
+
+        const float panLeft = voice.panLeft;
+        const float panRight = voice.panRight;
+
+        for (int i = 0; i < activeSamples; ++i)
+        {
+            leftSum[i] += panLeft * levels[i] * y[i];
+            rightSum[i] += panRight * levels[i] * y[i];
+        }
+    }
+
+    // While the gain is not ramping, getNextValue() returns its target untouched: take it once.
+    float gains[maxSpan];
+
+    if (outputGain.isSmoothing())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            gains[i] = outputGain.getNextValue();
+    }
+    else
+    {
+        std::fill (gains, gains + numSamples, outputGain.getTargetValue());
     }
 
     if (right != nullptr)
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            const float gain = outputGain.getNextValue();
-            left[i] = leftSum[i] * gain;
-            right[i] = rightSum[i] * gain;
+            left[i] = leftSum[i] * gains[i];
+            right[i] = rightSum[i] * gains[i];
         }
     }
     else
     {
         for (int i = 0; i < numSamples; ++i)
-        {
-            const float gain = outputGain.getNextValue();
-            left[i] = (rightSum[i] * gain + leftSum[i] * gain) * 0.5f;
-        }
+            left[i] = (rightSum[i] * gains[i] + leftSum[i] * gains[i]) * 0.5f;
     }
 }

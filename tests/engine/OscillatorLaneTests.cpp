@@ -158,3 +158,36 @@ TEST (OscillatorLanes, EngineMatchesThePlainPerSampleRenderer)
         EXPECT_TRUE (sameBits (optimised->noiseState, reference->noiseState));
     }
 }
+
+// The engine steps its noise generator in line; at the very top of the generator's range nextFloat()
+// rounds to 1 and returns the float below it instead. Seeds are chosen so that such values come next.
+TEST (OscillatorLanes, NoiseMatchesTheGeneratorAtTheTopOfItsRange)
+{
+    constexpr juce::uint64 multiplier = 0x5deece66dULL, mask = 0xffffffffffffULL;
+
+    // The inverse of the odd multiplier modulo 2^48, by Newton's iteration.
+    juce::uint64 inverse = multiplier;
+
+    for (int i = 0; i < 6; ++i)
+        inverse = (inverse * (2 - multiplier * inverse)) & mask;
+
+    ASSERT_EQ ((multiplier * inverse) & mask, 1u);
+
+    for (juce::uint64 wanted : {mask, mask - 0x7fULL * 0x10000ULL, mask - 0x80ULL * 0x10000ULL, juce::uint64{0}})
+    {
+        const auto seed = (juce::int64) (((wanted - 11) * inverse) & mask);
+        ParameterValues values;
+        values.noise = 100.0f;
+        auto optimised = makeEngine (48000.0f, values, seed);
+        auto reference = makeEngine (48000.0f, values, seed);
+        noteOn (*optimised, 60);
+        noteOn (*reference, 60);
+
+        std::vector<float> a (64), b (64);
+        optimised->renderBlock (a.data(), nullptr, 64);
+        referenceRenderBlock (*reference, b.data(), nullptr, 64);
+        expectSameBits (a, b, "output");
+        EXPECT_TRUE (sameBits (optimised->noiseState, reference->noiseState));
+        EXPECT_EQ (optimised->noiseGenerator.getSeed(), reference->noiseGenerator.getSeed());
+    }
+}
