@@ -129,6 +129,8 @@ void PresetManager::applyPreset (const juce::String& name, std::size_t index)
     if (name.isEmpty())
         return;
 
+    const juce::ScopedLock lock (stateLock);
+
     presetNameValue = juce::String();
 
     if (index < factoryPresets.size())
@@ -245,6 +247,7 @@ int PresetManager::stepToNextPreset()
 
 juce::String PresetManager::currentPresetName() const
 {
+    const juce::ScopedLock lock (stateLock);
     return presetNameValue.toString();
 }
 

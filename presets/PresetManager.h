@@ -38,6 +38,10 @@ public:
     // The state installed by the latest factory-preset load; invalid until the first one.
     juce::ValueTree loadedPresetState;
 
+    // The state tree is shared by the message thread (preset loads, the preset panel) and the host's
+    // state save and load, which may come from any thread: each holds this lock while it uses the tree.
+    juce::CriticalSection stateLock;
+
 private:
     juce::Array<juce::File> findUserPresetFiles() const;
     void loadFactoryPreset (const juce::String& name, std::size_t index);

@@ -16,8 +16,13 @@ void PyxoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::XmlElement xml (pluginTag);
     xml.setAttribute (versionAttribute, stateFormatVersion);
 
-    // copyState writes the latest parameter values into the tree first, under the lock of apvts.
-    const auto state = apvts.copyState();
+    // copyState writes the latest parameter values into the tree first, under the lock of apvts; the
+    // preset service's lock keeps the message thread's preset loads out while the host saves.
+    const auto state = [this]
+    {
+        const juce::ScopedLock lock (presetManager->stateLock);
+        return apvts.copyState();
+    }();
     if (state.isValid())
         if (auto stateXml = state.createXml())
             xml.addChildElement (stateXml.release());
@@ -39,6 +44,8 @@ void PyxoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (pluginTag.toString()))
         return;
 
+    // Hosts may load from any thread, while the message thread may be loading a preset.
+    const juce::ScopedLock lock (presetManager->stateLock);
     const auto* stateXml = xml->getChildByName (apvts.state.getType().toString());
     if (stateXml == nullptr)
         return;

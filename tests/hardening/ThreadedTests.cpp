@@ -208,9 +208,13 @@ TEST (ThreadedHost, AudioHostControlStatePresetsAndEditorAtOnce)
     processor.setRateAndBufferSizeDetails (44100.0, maxBlockSize);
     processor.prepareToPlay (44100.0, maxBlockSize);
 
+    // The editor opens before the other threads start: JUCE's generic editor registers processor
+    // listeners, which JUCE's parameters read without a lock.
+    Failures failures;
+    MessageThreadScript script (processor, failures);
+
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0}, hostCalls{0}, stateCalls{0};
-    Failures failures;
 
     std::thread audioThread (
         [&]
@@ -281,7 +285,6 @@ TEST (ThreadedHost, AudioHostControlStatePresetsAndEditorAtOnce)
             }
         });
 
-    MessageThreadScript script (processor, failures);
     juce::MessageManager::getInstance()->runDispatchLoop();
 
     stop = true;
