@@ -1,5 +1,7 @@
 #include "processor/PyxoAudioProcessor.h"
 
+#include "editor/PyxoAudioProcessorEditor.h"
+
 #include "processor/ParamIds.h"
 
 namespace
@@ -94,7 +96,7 @@ bool PyxoAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* PyxoAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PyxoAudioProcessorEditor (*this);
 }
 
 bool PyxoAudioProcessor::hasEditor() const
