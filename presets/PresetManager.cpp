@@ -220,6 +220,7 @@ bool PresetManager::loadUserPreset (const juce::String& name)
 int PresetManager::stepToPreviousPreset()
 {
     const auto names = listPresetNames();
+    const juce::ScopedLock lock (stateLock);
     if (names.isEmpty())
         return -1;
 
@@ -234,6 +235,7 @@ int PresetManager::stepToPreviousPreset()
 int PresetManager::stepToNextPreset()
 {
     const auto names = listPresetNames();
+    const juce::ScopedLock lock (stateLock);
     if (names.isEmpty())
         return -1;
 
@@ -247,7 +249,6 @@ int PresetManager::stepToNextPreset()
 
 juce::String PresetManager::currentPresetName() const
 {
-    const juce::ScopedLock lock (stateLock);
     return presetNameValue.toString();
 }
 

@@ -81,7 +81,10 @@ void fillRandomMidi (juce::MidiBuffer& midi, juce::Random& random, int numSample
                 break;
             case 3:
             {
-                static constexpr int controllers[] = {1, 7, 64, 71, 74, 75, 120, 123};
+                // No controller 7 here: it sets Output Level from the audio thread, and with the editor
+                // open JUCE's slider attachment then posts a message, which allocates inside JUCE (as
+                // any host automation does). The stress and fuzz tests cover controller 7 without one.
+                static constexpr int controllers[] = {1, 11, 64, 71, 74, 75, 120, 123};
                 midi.addEvent (
                     juce::MidiMessage::controllerEvent (channel, controllers[random.nextInt (8)], random.nextInt (128)),
                     position);
