@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -11,28 +12,76 @@ namespace
 constexpr float semitoneRatio = 1.0594631f;
 constexpr float lnTwoOverTwelve = 0.057762265f;
 
-// The shared noise for numSamples samples: white noise from the generator's nextFloat() through the
-// leaky integrator noiseState. The generator's step is done here with its seed in a register, instead of
-// a call per sample, so that it overlaps with the integrator; the arithmetic is juce::Random's own (a
-// 48-bit linear congruential step, its top 32 bits scaled to [0, 1)), and a test holds the result to
-// nextFloat() bit for bit.
-inline void renderNoise (juce::Random& generator, float& noiseState, float noiseLevel, float* out,
-                         int numSamples) noexcept
+// One step of juce::Random::nextFloat() with the seed in a register: a 48-bit linear congruential step,
+// its top 32 bits scaled to [0, 1), a result that rounds to 1 replaced by the float below 1 - epsilon.
+inline float nextUniform (juce::uint64& seed) noexcept
 {
     constexpr float scale = (float) std::numeric_limits<juce::uint32>::max() + 1.0f;
-    constexpr float largest = 1.0f - std::numeric_limits<float>::epsilon();
-    auto seed = (juce::uint64) generator.getSeed();
-    float state = noiseState;
+    seed = (seed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
+    const float u = (float) (juce::uint32) (seed >> 16) / scale;
+    return u == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : u;
+}
 
-    for (int i = 0; i < numSamples; ++i)
+// Whether nextUniform() gives exactly what this JUCE's nextFloat() gives, checked once per process on
+// ordinary seeds and on seeds whose next values lie at the very top of the range.
+bool uniformStepMatchesGenerator()
+{
+    const juce::int64 seeds[] = {1, 0x123456789a, 0x817bb27b1744, 0xf7bd13601744, 0x9bf1fffb1744};
+
+    for (const auto start : seeds)
     {
-        seed = (seed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
-        const float u = (float) (juce::uint32) (seed >> 16) / scale;
-        state = (2.0f * (u == 1.0f ? largest : u) - 1.0f + state) * 0.998f;
-        out[i] = state * 0.054f * noiseLevel;
+        juce::Random generator (start);
+        auto seed = (juce::uint64) start;
+
+        for (int i = 0; i < 8; ++i)
+        {
+            const float expected = generator.nextFloat();
+            const float actual = nextUniform (seed);
+
+            if (std::memcmp (&expected, &actual, sizeof (float)) != 0)
+                return false;
+        }
+
+        if (generator.getSeed() != (juce::int64) seed)
+            return false;
     }
 
-    generator.setSeed ((juce::int64) seed);
+    return true;
+}
+
+// The shared noise for numSamples samples: the generator's white noise through the leaky integrator
+// noiseState. Stepping the generator in line lets its arithmetic overlap with the integrator instead of
+// costing a call per sample.
+inline void renderNoise (juce::Random& generator, bool inlineStep, float& noiseState, float noiseLevel, float* out,
+                         int numSamples) noexcept
+{
+    float state = noiseState;
+
+    if (inlineStep)
+    {
+        auto seed = (juce::uint64) generator.getSeed();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            state = (2.0f * nextUniform (seed) - 1.0f + state) * 0.998f;
+            out[i] = state * 0.054f * noiseLevel;
+        }
+
+        generator.setSeed ((juce::int64) seed);
+    }
+    else
+    {
+        // Calls kept out of the integrator's loop, which would otherwise go through memory.
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = generator.nextFloat();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            state = (2.0f * out[i] - 1.0f + state) * 0.998f;
+            out[i] = state * 0.054f * noiseLevel;
+        }
+    }
+
     noiseState = state;
 }
 
@@ -54,6 +103,9 @@ SynthEngine::SynthEngine()
     filterModulation = 0.0f;
     preparedFilterType = -1;
     noiseState = 0.0f;
+
+    static const bool uniformStepMatches = uniformStepMatchesGenerator();
+    noiseStepInline = uniformStepMatches;
 }
 
 void SynthEngine::setSampleRate (double newSampleRate)
@@ -519,59 +571,120 @@ void SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcep
 
     // The noise runs whether or not a voice sounds, so that its sequence never depends on the notes.
     float noise[maxSpan];
-    renderNoise (noiseGenerator, noiseState, noiseLevel, noise, numSamples);
+    renderNoise (noiseGenerator, noiseStepInline, noiseState, noiseLevel, noise, numSamples);
 
-    float leftSum[maxSpan] = {};
-    float rightSum[maxSpan] = {};
-    float levels[maxSpan];
-    float filterInput[maxSpan];
+    // Sums start from zero in every sample; with no voice sounding they stay zero, which the output
+    // takes straight from a silent table.
+    static constexpr float silence[maxSpan] = {};
+    const float* leftSums = silence;
+    const float* rightSums = silence;
+    float leftSum[maxSpan];
+    float rightSum[maxSpan];
 
-    for (auto& voice : voices)
+    bool anyActive = false;
+
+    for (const auto& voice : voices)
+        anyActive = anyActive || voice.isActive();
+
+    if (anyActive)
     {
-        // The amplitude envelope does not depend on the signal, so it runs first: it tells how many
-        // samples of the span the voice is still active for, and only those are rendered.
-        int activeSamples = 0;
+        std::fill (leftSum, leftSum + numSamples, 0.0f);
+        std::fill (rightSum, rightSum + numSamples, 0.0f);
+        leftSums = leftSum;
+        rightSums = rightSum;
 
-        while (activeSamples < numSamples && voice.isActive())
+        // Three passes, each over every voice: envelope and oscillators, then the filters, then drive
+        // and panning. Each voice's arithmetic is the same as sample by sample; the passes only let
+        // independent work overlap.
+        float levels[numVoices][maxSpan];
+        float signal[numVoices][maxSpan];
+        int activeSamples[numVoices];
+        int sounding[numVoices];
+        int numSounding = 0;
+
+        for (int k = 0; k < numVoices; ++k)
         {
-            voice.ampEnv.step();
-            levels[activeSamples++] = voice.ampEnv.level;
-        }
+            // The amplitude envelope does not depend on the signal, so it runs first: it tells how many
+            // samples of the span the voice is still active for, and only those are rendered.
+            // Stepped on a copy, so that the level stays in a register.
+            auto& voice = voices[k];
+            auto envelope = voice.ampEnv;
+            int count = 0;
 
-        if (activeSamples == 0)
-            continue;
-
-        VoiceOscillators::render (voice.oscillators, voice.osc2, noise, filterInput, activeSamples);
-
-        // The filter runs sample by sample; what follows it is elementwise and runs over the span
-        // afterwards, where it vectorises.
-        float* const y = filterInput;
-        auto& filter = voice.filter;
-
-        for (int i = 0; i < activeSamples; ++i)
-        {
-            filter.updateSmoothers();
-            y[i] = filter.processSample (filterInput[i], 0);
-        }
-
-        if (voice.drive > 0.0f)
-        {
-            const float driveScale = 0.01f * voice.drive;
-
-            for (int i = 0; i < activeSamples; ++i)
+            while (count < numSamples && envelope.level > SynthVoice::activeThreshold)
             {
-                const float w = driveScale * y[i];
-                y[i] = y[i] + 3.0f * w / (w * w + 1.0f);
+                envelope.step();
+                levels[k][count++] = envelope.level;
+            }
+
+            voice.ampEnv = envelope;
+
+            activeSamples[k] = count;
+
+            if (count > 0)
+            {
+                VoiceOscillators::render (voice.oscillators, voice.osc2, noise, signal[k], count);
+                sounding[numSounding++] = k;
             }
         }
 
-        const float panLeft = voice.panLeft;
-        const float panRight = voice.panRight;
-
-        for (int i = 0; i < activeSamples; ++i)
+        // A ladder filter step is one long chain of dependent operations; stepping the voices' filters
+        // in turn, sample by sample, keeps several chains in flight at once.
+        if (numSounding == 1)
         {
-            leftSum[i] += panLeft * levels[i] * y[i];
-            rightSum[i] += panRight * levels[i] * y[i];
+            const int k = sounding[0];
+            auto& filter = voices[k].filter;
+
+            for (int i = 0; i < activeSamples[k]; ++i)
+            {
+                filter.updateSmoothers();
+                signal[k][i] = filter.processSample (signal[k][i], 0);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                for (int n = 0; n < numSounding; ++n)
+                {
+                    const int k = sounding[n];
+
+                    if (i < activeSamples[k])
+                    {
+                        auto& filter = voices[k].filter;
+                        filter.updateSmoothers();
+                        signal[k][i] = filter.processSample (signal[k][i], 0);
+                    }
+                }
+            }
+        }
+
+        for (int n = 0; n < numSounding; ++n)
+        {
+            const int k = sounding[n];
+            const auto& voice = voices[k];
+            const int count = activeSamples[k];
+            float* const y = signal[k];
+
+            if (voice.drive > 0.0f)
+            {
+                const float driveScale = 0.01f * voice.drive;
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const float w = driveScale * y[i];
+                    y[i] = y[i] + 3.0f * w / (w * w + 1.0f);
+                }
+            }
+
+            const float panLeft = voice.panLeft;
+            const float panRight = voice.panRight;
+
+            for (int i = 0; i < count; ++i)
+            {
+                leftSum[i] += panLeft * levels[k][i] * y[i];
+                rightSum[i] += panRight * levels[k][i] * y[i];
+            }
         }
     }
 
@@ -592,13 +705,13 @@ void SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcep
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            left[i] = leftSum[i] * gains[i];
-            right[i] = rightSum[i] * gains[i];
+            left[i] = leftSums[i] * gains[i];
+            right[i] = rightSums[i] * gains[i];
         }
     }
     else
     {
         for (int i = 0; i < numSamples; ++i)
-            left[i] = (rightSum[i] * gains[i] + leftSum[i] * gains[i]) * 0.5f;
+            left[i] = (rightSums[i] * gains[i] + leftSums[i] * gains[i]) * 0.5f;
     }
 }

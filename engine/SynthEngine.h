@@ -76,6 +76,10 @@ public:
     int lastNote = 0;
     int preparedFilterType = 0;
 
+    // The noise generator is stepped in line when that was found to match juce::Random exactly; set at
+    // construction.
+    bool noiseStepInline = false;
+
     //==============================================================================
     SynthEngine();
     ~SynthEngine() = default;

@@ -46,13 +46,19 @@ struct SawLanes
         const __m128 t = _mm_div_ps (phase, twoPi);
         const __m128 below = _mm_cmplt_ps (t, dt);
         const __m128 above = _mm_andnot_ps (below, _mm_cmpgt_ps (t, oneMinusDt));
-        const __m128 numerator = _mm_or_ps (_mm_and_ps (below, t), _mm_andnot_ps (below, _mm_sub_ps (t, one)));
-        const __m128 x = _mm_div_ps (numerator, dt);
-        const __m128 xx = _mm_mul_ps (x, x);
-        const __m128 twoX = _mm_mul_ps (two, x);
-        const __m128 rising = _mm_sub_ps (_mm_sub_ps (twoX, xx), one);
-        const __m128 falling = _mm_add_ps (_mm_add_ps (xx, twoX), one);
-        const __m128 correction = _mm_or_ps (_mm_and_ps (below, rising), _mm_and_ps (above, falling));
+        __m128 correction = _mm_setzero_ps();
+
+        // Only a few samples per cycle lie in a correction region, so the division is usually skipped.
+        if (_mm_movemask_ps (_mm_or_ps (below, above)) != 0)
+        {
+            const __m128 numerator = _mm_or_ps (_mm_and_ps (below, t), _mm_andnot_ps (below, _mm_sub_ps (t, one)));
+            const __m128 x = _mm_div_ps (numerator, dt);
+            const __m128 xx = _mm_mul_ps (x, x);
+            const __m128 twoX = _mm_mul_ps (two, x);
+            const __m128 rising = _mm_sub_ps (_mm_sub_ps (twoX, xx), one);
+            const __m128 falling = _mm_add_ps (_mm_add_ps (xx, twoX), one);
+            correction = _mm_or_ps (_mm_and_ps (below, rising), _mm_and_ps (above, falling));
+        }
 
         const __m128 advanced = _mm_add_ps (phase, increment);
         phase = _mm_sub_ps (advanced, _mm_and_ps (_mm_cmpge_ps (advanced, twoPi), twoPi));

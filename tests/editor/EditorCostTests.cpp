@@ -1,6 +1,7 @@
 #include "EditorTestHelpers.h"
 #include "PixelTestHelpers.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -12,16 +13,27 @@ namespace
 {
 thread_local bool countingAllocations = false;
 thread_local long allocationCount = 0;
+std::atomic<long> liveBlocks{0};
 
 void* countedAllocation (std::size_t size)
 {
     if (countingAllocations)
         ++allocationCount;
 
+    liveBlocks.fetch_add (1, std::memory_order_relaxed);
+
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
 
     throw std::bad_alloc();
+}
+
+void countedRelease (void* p) noexcept
+{
+    if (p != nullptr)
+        liveBlocks.fetch_sub (1, std::memory_order_relaxed);
+
+    std::free (p);
 }
 
 struct AllocationCounter
@@ -50,22 +62,22 @@ void* operator new[] (std::size_t size)
 
 void operator delete (void* p) noexcept
 {
-    std::free (p);
+    countedRelease (p);
 }
 
 void operator delete[] (void* p) noexcept
 {
-    std::free (p);
+    countedRelease (p);
 }
 
 void operator delete (void* p, std::size_t) noexcept
 {
-    std::free (p);
+    countedRelease (p);
 }
 
 void operator delete[] (void* p, std::size_t) noexcept
 {
-    std::free (p);
+    countedRelease (p);
 }
 
 using namespace EditorTest;
@@ -126,12 +138,79 @@ TEST (EditorCost, OpeningAndClosingFiftyTimesLeaksNothing)
         openAndClose();
 
     const auto before = mallinfo2().uordblks;
+    const auto blocksBefore = liveBlocks.load();
     for (int i = 0; i < 50; ++i)
         openAndClose();
     const auto after = mallinfo2().uordblks;
+    const auto blocksLeft = liveBlocks.load() - blocksBefore;
 
     const auto growth = (long long) after - (long long) before;
     RecordProperty ("heapGrowthBytes", std::to_string (growth));
-    std::printf ("heap growth over 50 editors: %lld bytes\n", growth);
+    std::printf ("over 50 editors: heap growth %lld bytes, %ld more live blocks\n", growth, blocksLeft);
     EXPECT_LT (growth, 32 * 1024) << "heap grew by " << growth << " bytes over 50 editors";
+    // One object left behind per editor would leave 50 blocks.
+    EXPECT_LT (blocksLeft, 25) << blocksLeft << " more live blocks after 50 editors";
+}
+
+TEST (EditorCost, EveryThirdTickRepaintsOnlyTheScope)
+{
+    // Catches every area that is marked for repainting anywhere in the editor, in its coordinates.
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override
+        {
+            everything = true;
+            return true;
+        }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            areas.add (area);
+            return true;
+        }
+        void releaseResources() override {}
+
+        juce::RectangleList<int> areas;
+        bool everything = false;
+    };
+
+    PyxoAudioProcessor processor;
+    PyxoAudioProcessorEditor editor (processor);
+    editor.setVisible (true); // as the host's window shows it
+
+    struct Case
+    {
+        int width;
+        juce::Rectangle<int> scope;
+    };
+
+    // The display lies at (50, 61) in the Drive knob, which lies at (145, 5) in the box at (541, 5).
+    for (const auto c : {Case{1064, {736, 71, 100, 100}}, Case{2128, {1472, 142, 200, 200}}})
+    {
+        SCOPED_TRACE (c.width);
+        editor.setCachedComponentImage (nullptr);
+        editor.setSize (c.width, c.width * 604 / 1064);
+        editor.createComponentSnapshot (editor.getLocalBounds());
+
+        auto* recorder = new RepaintRecorder();
+        editor.setCachedComponentImage (recorder);
+
+        for (int tick = 1; tick <= 6; ++tick)
+        {
+            recorder->areas.clear();
+            recorder->everything = false;
+            editor.timerCallback();
+            EXPECT_FALSE (recorder->everything) << tick;
+
+            if (tick % 3 != 0)
+            {
+                EXPECT_TRUE (recorder->areas.isEmpty()) << tick;
+                continue;
+            }
+
+            ASSERT_EQ (recorder->areas.getNumRectangles(), 1) << tick;
+            EXPECT_EQ (recorder->areas.getRectangle (0), c.scope) << tick;
+        }
+    }
+    editor.setCachedComponentImage (nullptr);
 }

@@ -230,7 +230,7 @@ TEST_F (EditorFixture, TheWholeDesignScalesWithTheWidthWithinLimits)
 TEST_F (EditorFixture, SharedLookAndFeelIsJucesDefaultWhileAnyEditorIsOpen)
 {
     ASSERT_FALSE (usesDefaultLookAndFeel());
-    const auto sansName = [] { return juce::Font (15.0f).getTypefacePtr()->getName(); };
+    const auto sansName = [] { return Compat::makeFont (Compat::FontOptions (15.0f)).getTypefacePtr()->getName(); };
     const auto jucesOwnSans = sansName();
 
     open();

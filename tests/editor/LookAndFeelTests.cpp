@@ -1,4 +1,5 @@
 #include "PixelTestHelpers.h"
+#include "editor/JuceCompat.h"
 #include "editor/LookAndFeel.h"
 #include "editor/LookAndFeelDetent.h"
 #include "editor/LookAndFeelPresetList.h"
@@ -240,12 +241,13 @@ TEST (LinearSliderDrawing, OtherStylesAndNarrowAreasGetOnlyTheTrack)
 TEST (LookAndFeelFonts, RubikLightIsTheDefaultSansSerifTypeface)
 {
     LookAndFeel lookAndFeel;
-    const auto typeface = lookAndFeel.getTypefaceForFont (juce::Font (15.0f));
+    const auto typeface = lookAndFeel.getTypefaceForFont (Compat::makeFont (Compat::FontOptions (15.0f)));
     ASSERT_NE (typeface, nullptr);
     EXPECT_TRUE (typeface->getName().contains ("Rubik")) << typeface->getName();
 
     LookAndFeelDetent detent;
-    EXPECT_FALSE (detent.getTypefaceForFont (juce::Font (15.0f))->getName().contains ("Rubik"));
+    EXPECT_FALSE (
+        detent.getTypefaceForFont (Compat::makeFont (Compat::FontOptions (15.0f)))->getName().contains ("Rubik"));
 }
 
 TEST (PresetListLook, ComboBoxIsAFlatOliveBoxInDotoAtHeight35)
@@ -345,4 +347,32 @@ TEST (PresetListLook, MenusOpenInTheGivenParentElseInTheEditor)
 
     holder.removeChildComponent (&inEditor);
     editor.removeChildComponent (&holder);
+}
+
+TEST (PresetListLook, TickedMenuItemShowsAThinRing)
+{
+    LookAndFeelPresetList lookAndFeel;
+    const auto text = juce::Colours::white;
+
+    // JUCE fits the tick into a 17.4 x 38 area at the left of a 200 x 40 item: a ring of 17.4 px
+    // about (20.5, 20), about one pixel thick.
+    auto image = PixelTest::blankImage (200, 40);
+    {
+        juce::Graphics g (image);
+        lookAndFeel.drawPopupMenuItem (g, {0, 0, 200, 40}, false, true, false, true, false, {}, {}, nullptr, &text);
+    }
+
+    EXPECT_TRUE (PixelTest::isClear (image.getPixelAt (20, 20))) << "hollow centre";
+    EXPECT_TRUE (PixelTest::isClear (image.getPixelAt (16, 20)));
+
+    const auto inkAlong = [&] (int x0, int x1, int y)
+    {
+        auto ink = 0;
+        for (int x = x0; x <= x1; ++x)
+            ink = juce::jmax (ink, (int) image.getPixelAt (x, y).getAlpha());
+        return ink;
+    };
+    EXPECT_GT (inkAlong (10, 14, 20), 100) << "left of the ring";
+    EXPECT_GT (inkAlong (27, 31, 20), 100) << "right of the ring";
+    EXPECT_EQ (inkAlong (0, 8, 20), 0);
 }

@@ -28,7 +28,7 @@ protected:
 
         juce::MidiBuffer chord;
 
-        for (const auto note : {48, 55, 64})
+        for (const auto note : {60, 64, 67})
             chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
 
         HostedPlugin::render (*instance, 8, chord);
@@ -69,10 +69,6 @@ protected:
         return editor->getLocalBounds();
     }
 
-    // The plug-in's own window opens at its design size; the generic editor that stands in for it
-    // while it is missing has a size of its own and cannot be resized.
-    bool opensAtDesignSize() const { return editor->getWidth() == designWidth && editor->getHeight() == designHeight; }
-
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
@@ -85,6 +81,29 @@ void writeSnapshot (const juce::Image& image)
     ASSERT_TRUE (stream.openedOk());
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
     std::cout << "editor snapshot: " << snapshot.getFullPathName() << std::endl;
+}
+
+// The oscilloscope inside the Drive knob draws its trace in half-transparent black over the knob's
+// light disc, in an 80 x 52 area whose top-left corner lies at (746, 95) of the design. A held chord
+// makes the trace cross many rows; silence would draw a flat line two or three rows thick across the
+// middle. Only the middle 60 columns are looked at, where the disc lies under the whole height.
+int rowsCrossedByTheScopeTrace (const juce::Image& designSizeImage)
+{
+    int rows = 0;
+
+    for (int y = 95; y < 95 + 52; ++y)
+    {
+        for (int x = 756; x < 816; ++x)
+        {
+            if (designSizeImage.getPixelAt (x, y).getBrightness() < 0.8f)
+            {
+                ++rows;
+                break;
+            }
+        }
+    }
+
+    return rows;
 }
 
 testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected)
@@ -102,9 +121,8 @@ testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected)
 
 TEST_F (EditorWindow, OpensAtTheDesignSizeAndResizesWithinItsLimitsAtAFixedAspectRatio)
 {
-    if (! opensAtDesignSize())
-        GTEST_SKIP() << "the plug-in's editor is a fixed-size stand-in (" << editor->getWidth() << " x "
-                     << editor->getHeight() << ")";
+    EXPECT_EQ (editor->getWidth(), designWidth);
+    EXPECT_EQ (editor->getHeight(), designHeight);
 
     struct Case
     {
@@ -136,16 +154,6 @@ TEST_F (EditorWindow, DrawsTheScaledDesignAndWritesASnapshot)
 {
     const XWindowGrabber grabber;
     ASSERT_TRUE (grabber.isAvailable());
-
-    if (! opensAtDesignSize())
-    {
-        const auto image = grabber.grab (editor->getWindowHandle());
-        ASSERT_TRUE (image.isValid());
-        EXPECT_EQ (image.getWidth(), editor->getWidth());
-        EXPECT_NE (image.getPixelAt (0, 0), image.getPixelAt (image.getWidth() / 2, 10)) << "nothing drawn";
-        writeSnapshot (image);
-        GTEST_SKIP() << "the plug-in's editor is a fixed-size stand-in: snapshot written, design not checked";
-    }
 
     struct Sample
     {
@@ -201,6 +209,9 @@ TEST_F (EditorWindow, DrawsTheScaledDesignAndWritesASnapshot)
                 << "at design point " << sample.designPoint.toString();
 
         if (width == designWidth)
+        {
+            EXPECT_GE (rowsCrossedByTheScopeTrace (image), 10) << "the oscilloscope shows no waveform";
             writeSnapshot (image);
+        }
     }
 }
