@@ -35,9 +35,10 @@ void PyxoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= chunkHeaderSize)
         return;
 
-    // Nothing parses a document nested deep enough to exhaust the stack.
+    // Nothing parses a document that could exhaust the stack: nested too deep, or declaring entities.
     const auto* text = static_cast<const char*> (data) + chunkHeaderSize;
-    if (! isXmlNestingWithin (text, (std::size_t) (sizeInBytes - chunkHeaderSize), maximumStateNesting))
+    const auto textSize = (std::size_t) (sizeInBytes - chunkHeaderSize);
+    if (! isXmlNestingWithin (text, textSize, maximumStateNesting) || declaresXmlEntities (text, textSize))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

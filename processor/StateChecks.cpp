@@ -1,5 +1,6 @@
 #include "processor/StateChecks.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +22,19 @@ bool startsWith (const char* text, std::size_t numBytes, std::size_t at, const c
 {
     const auto length = std::strlen (prefix);
     return at + length <= numBytes && std::memcmp (text + at, prefix, length) == 0;
+}
+
+bool startsWithIgnoringCase (const char* text, std::size_t numBytes, std::size_t at, const char* prefix) noexcept
+{
+    const auto length = std::strlen (prefix);
+    if (at + length > numBytes)
+        return false;
+
+    for (std::size_t k = 0; k < length; ++k)
+        if (std::toupper ((unsigned char) text[at + k]) != (unsigned char) prefix[k])
+            return false;
+
+    return true;
 }
 
 bool isFiniteNumber (const juce::var& value)
@@ -102,13 +116,39 @@ bool isXmlNestingWithin (const char* text, std::size_t numBytes, int maximumNest
     return true;
 }
 
+bool declaresXmlEntities (const char* text, std::size_t numBytes) noexcept
+{
+    for (std::size_t i = 0; i < numBytes; ++i)
+    {
+        if (! startsWithIgnoringCase (text, numBytes, i, "<!DOCTYPE"))
+            continue;
+
+        // The declaration ends where its angle brackets balance, as JUCE's parser reads it.
+        auto depth = 1;
+        auto j = i + 9;
+        for (; j < numBytes && depth > 0; ++j)
+        {
+            if (text[j] == '[')
+                return true;
+
+            depth += text[j] == '<' ? 1 : (text[j] == '>' ? -1 : 0);
+        }
+
+        // Declarations within this one were scanned with it; carry on after it, in linear time.
+        i = j - 1;
+    }
+
+    return false;
+}
+
 void removeUnusableParameterValues (juce::ValueTree& state)
 {
     static const juce::Identifier paramType ("PARAM");
+    static const juce::Identifier idProperty ("id");
     static const juce::Identifier valueProperty ("value");
 
     for (auto child : state)
-        if (child.hasType (paramType) && child.hasProperty (valueProperty) &&
+        if ((child.hasType (paramType) || child.hasProperty (idProperty)) && child.hasProperty (valueProperty) &&
             ! isFiniteNumber (child.getProperty (valueProperty)))
             child.removeProperty (valueProperty, nullptr);
 }

@@ -14,6 +14,12 @@ constexpr int maximumStateNesting = 100;
 // documents far deeper than any state.
 bool isXmlNestingWithin (const char* text, std::size_t numBytes, int maximumNesting) noexcept;
 
-// Removes the "value" of every "PARAM" child that does not hold a finite number, so that the
+// True when a DOCTYPE declaration carries an internal subset. JUCE's parser expands the entities
+// declared there recursively and without a limit, so one entity that names itself exhausts the
+// stack. Our documents declare none.
+bool declaresXmlEntities (const char* text, std::size_t numBytes) noexcept;
+
+// Removes the "value" of every "PARAM" child, and of every other child that carries an "id" (JUCE
+// binds a parameter to any child with its id), that does not hold a finite number, so that the
 // parameter takes its default, as when the child is missing.
 void removeUnusableParameterValues (juce::ValueTree& state);

@@ -159,6 +159,8 @@ TEST_F (PresetFolderTest, UnusableUserFilesAreTreatedAsMissing)
     writeFile ("Empty.preset", "");
     writeFile ("Other.preset", userPreset ("Other", 40.0f, 40.0f, "Settings"));
     writeFile ("Deep.preset", "<Parameters>" + juce::String (deep));
+    writeFile ("Entity.preset", "<!DOCTYPE Parameters [<!ENTITY a \"x&a;\">]>"
+                                "<Parameters presetName=\"&a;\"><PARAM id=\"oscMix\" value=\"40\"/></Parameters>");
     const auto outside = folder.getParentDirectory().getChildFile ("Outside.preset");
     ASSERT_TRUE (outside.replaceWithText (userPreset ("Outside", 40.0f, 40.0f)));
     ASSERT_TRUE (folder.getChildFile ("Sub").createDirectory());
@@ -167,7 +169,8 @@ TEST_F (PresetFolderTest, UnusableUserFilesAreTreatedAsMissing)
     presets().applyPreset ("Gentle Lead", 3);
     const auto before = state().createCopy();
 
-    for (const auto* name : {"Broken", "Text", "Empty", "Other", "Deep", "../Outside", "Sub/Inner", "..", "/tmp/x"})
+    for (const auto* name :
+         {"Broken", "Text", "Empty", "Other", "Deep", "Entity", "../Outside", "Sub/Inner", "..", "/tmp/x"})
     {
         SCOPED_TRACE (name);
         presets().applyPreset (name, 10);

@@ -167,6 +167,9 @@ TEST (SavedState, UnusableChunksChangeNothing)
     for (int i = 0; i < (1 << 20) / 3; ++i)
         nested += "<a>";
     chunks.push_back (framedText (nested));
+    // An entity that refers to itself: JUCE's parser would expand it until the stack runs out.
+    chunks.push_back (framedText ("<!DOCTYPE PLUGIN [<!ENTITY a \"x&a;\">]><PLUGIN version=\"1.2\">"
+                                  "<Parameters presetName=\"&a;\"/></PLUGIN>"));
 
     for (const auto& chunk : chunks)
     {
@@ -194,11 +197,14 @@ TEST (SavedState, NonFiniteValuesTakeTheDefault)
     auto* parameters = xml->getChildByName ("Parameters");
 
     const std::pair<const char*, const char*> values[] = {
-        {"oscMix", "nan"},     {"noise", "inf"}, {"filterFreq", "-inf"}, {"driveAmount", "1e999"},
-        {"glideRate", "lots"}, {"tuning", ""},   {"vibrato", "12abc"},   {"filterReso", " 42 "},
+        {"oscMix", "nan"},        {"noise", "inf"},       {"filterFreq", "-inf"},
+        {"driveAmount", "1e999"}, {"glideRate", "lots"},  {"tuning", ""},
+        {"vibrato", "12abc"},     {"filterReso", " 42 "}, {"envDecay", "nan"},
     };
     for (const auto& [id, text] : values)
         parameters->getChildByAttribute ("id", id)->setAttribute ("value", text);
+    // JUCE binds a parameter to any child that carries its id, whatever the child's tag.
+    parameters->getChildByAttribute ("id", "envDecay")->setTagName ("param");
 
     PyxoAudioProcessor target;
     for (const auto& [id, text] : values)
@@ -213,6 +219,7 @@ TEST (SavedState, NonFiniteValuesTakeTheDefault)
     EXPECT_FLOAT_EQ (parameterValue (target, ParamIds::tuning), 0.0f);
     EXPECT_FLOAT_EQ (parameterValue (target, ParamIds::vibrato), 0.0f);
     EXPECT_FLOAT_EQ (parameterValue (target, ParamIds::filterReso), 42.0f);
+    EXPECT_FLOAT_EQ (parameterValue (target, ParamIds::envDecay), 50.0f);
 
     target.prepareToPlay (44100.0, 256);
     const auto block = renderBlock (target, 2048, midiOf ({{juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0}}));
