@@ -55,10 +55,10 @@ PresetPanel::~PresetPanel()
     apvts.state.removeListener (this);
 }
 
-void PresetPanel::setComboLookAndFeel (juce::LookAndFeel* lookAndFeel)
+void PresetPanel::setComboLookAndFeel (juce::LookAndFeel* comboLookAndFeel)
 {
-    if (&presetList.getLookAndFeel() != lookAndFeel)
-        presetList.setLookAndFeel (lookAndFeel);
+    if (&presetList.getLookAndFeel() != comboLookAndFeel)
+        presetList.setLookAndFeel (comboLookAndFeel);
 }
 
 void PresetPanel::setUpButton (juce::TextButton& button, const juce::String& text)

@@ -291,6 +291,21 @@ TEST (Rendering, AllVoicesIdleGivesExactSilence)
     EXPECT_EQ (right, std::vector<float> (4096, 0.0f));
 }
 
+// With no voice sounding the output is zero times the gain; a gain that is not finite must still end in
+// silence, not in NaNs.
+TEST (Rendering, SilentOutputWithABrokenGainIsStillGuarded)
+{
+    for (float gain : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    {
+        auto engine = makeEngine (48000.0f);
+        engine->outputGain.setCurrentAndTargetValue (gain);
+        std::vector<float> left, right;
+        renderStereo (*engine, left, right, 300);
+        EXPECT_EQ (left, std::vector<float> (300, 0.0f));
+        EXPECT_EQ (right, std::vector<float> (300, 0.0f));
+    }
+}
+
 TEST (Rendering, HeldNoteWithoutSustainGoesIdleButStaysHeld)
 {
     ParameterValues values;
