@@ -35,10 +35,12 @@ void PyxoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= chunkHeaderSize)
         return;
 
-    // Nothing parses a document that could exhaust the stack: nested too deep, or declaring entities.
+    // Nothing parses a document that could exhaust the stack (nested too deep, or declaring entities)
+    // or that would make JUCE's parser loop for ever.
     const auto* text = static_cast<const char*> (data) + chunkHeaderSize;
     const auto textSize = (std::size_t) (sizeInBytes - chunkHeaderSize);
-    if (! isXmlNestingWithin (text, textSize, maximumStateNesting) || declaresXmlEntities (text, textSize))
+    if (! isXmlNestingWithin (text, textSize, maximumStateNesting) || declaresXmlEntities (text, textSize) ||
+        hasInstructionsAfterRootStart (text, textSize))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

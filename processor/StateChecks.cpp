@@ -141,6 +141,29 @@ bool declaresXmlEntities (const char* text, std::size_t numBytes) noexcept
     return false;
 }
 
+bool hasInstructionsAfterRootStart (const char* text, std::size_t numBytes) noexcept
+{
+    auto insideRoot = false;
+
+    for (std::size_t i = 0; i + 1 < numBytes; ++i)
+    {
+        if (text[i] != '<')
+            continue;
+
+        if (text[i + 1] == '?')
+        {
+            if (insideRoot)
+                return true;
+        }
+        else if (text[i + 1] != '!')
+        {
+            insideRoot = true;
+        }
+    }
+
+    return false;
+}
+
 void removeUnusableParameterValues (juce::ValueTree& state)
 {
     static const juce::Identifier paramType ("PARAM");

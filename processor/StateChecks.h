@@ -19,6 +19,11 @@ bool isXmlNestingWithin (const char* text, std::size_t numBytes, int maximumNest
 // stack. Our documents declare none.
 bool declaresXmlEntities (const char* text, std::size_t numBytes) noexcept;
 
+// True when a processing instruction ("<?") follows the start of the root element. JUCE's parser
+// loops for ever on an instruction inside an element that text follows ("<a><?x?>b"), which would
+// hang the host. Our documents hold only the XML declaration, before the root element.
+bool hasInstructionsAfterRootStart (const char* text, std::size_t numBytes) noexcept;
+
 // Removes the "value" of every "PARAM" child, and of every other child that carries an "id" (JUCE
 // binds a parameter to any child with its id), that does not hold a finite number, so that the
 // parameter takes its default, as when the child is missing.
