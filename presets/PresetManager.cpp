@@ -205,12 +205,12 @@ bool PresetManager::loadUserPreset (const juce::String& name)
     const auto utf8 = text.toRawUTF8();
     const auto numBytes = std::strlen (utf8);
     if (! isXmlNestingWithin (utf8, numBytes, maximumStateNesting) || declaresXmlEntities (utf8, numBytes) ||
-        hasInstructionsAfterRootStart (utf8, numBytes))
+        hasInstructionsAfterRootStart (utf8, numBytes) || isInvalidUtf8 (utf8, numBytes))
         return false;
 
     // Anything but a parameter state would leave the host a state that the next project load refuses.
     const auto xml = juce::parseXML (text);
-    if (xml == nullptr || ! xml->hasTagName ("Parameters"))
+    if (xml == nullptr || ! xml->hasTagName ("Parameters") || hasRepeatedAttributes (*xml))
         return false;
 
     auto newState = juce::ValueTree::fromXml (*xml);

@@ -1,8 +1,11 @@
 #include "processor/StateChecks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -160,6 +163,31 @@ bool hasInstructionsAfterRootStart (const char* text, std::size_t numBytes) noex
             insideRoot = true;
         }
     }
+
+    return false;
+}
+
+bool isInvalidUtf8 (const char* text, std::size_t numBytes) noexcept
+{
+    const auto limit = (int) std::min (numBytes, (std::size_t) std::numeric_limits<int>::max());
+    return ! juce::CharPointer_UTF8::isValidString (text, limit);
+}
+
+bool hasRepeatedAttributes (const juce::XmlElement& element)
+{
+    std::vector<juce::String> names;
+    names.reserve ((std::size_t) element.getNumAttributes());
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.push_back (element.getAttributeName (i));
+
+    std::sort (names.begin(), names.end());
+    if (std::adjacent_find (names.begin(), names.end()) != names.end())
+        return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (hasRepeatedAttributes (*child))
+            return true;
 
     return false;
 }
