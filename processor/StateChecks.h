@@ -24,8 +24,12 @@ bool declaresXmlEntities (const char* text, std::size_t numBytes) noexcept;
 // hang the host. Our documents hold only the XML declaration, before the root element.
 bool hasInstructionsAfterRootStart (const char* text, std::size_t numBytes) noexcept;
 
-// True when the text is not valid UTF-8 up to its first zero byte. JUCE's parser steps over a
-// malformed sequence by its lead byte alone and so reads past the end of the text.
+// True when the text is well-formed UTF-8 up to its first zero byte or its end: no stray or missing
+// continuation bytes, no overlong forms, surrogates or values above U+10FFFF. JUCE steps over a
+// malformed sequence by its lead byte alone, reading and writing past the ends of its buffers.
+bool isWellFormedUtf8 (const char* text, std::size_t numBytes) noexcept;
+
+// The opposite of isWellFormedUtf8, for the checks that refuse a document.
 bool isInvalidUtf8 (const char* text, std::size_t numBytes) noexcept;
 
 // True when an element of the document names an attribute twice. JUCE keeps both: the parameters

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -98,5 +99,44 @@ TEST (HostileDocuments, PresetFilesThatJuceMishandlesAreNotInstalled)
     presets.applyPreset ("Hostile", (size_t) -1);
     EXPECT_EQ (oscMixOf (processor), 42.0f);
     file.deleteFile();
+}
+// JUCE's folder listing overruns a string buffer on a file name that is not well-formed UTF-8 (here
+// an overlong zero): such a file is left out of the list, the others stay.
+TEST (HostileDocuments, PresetFilesNamedInMalformedUtf8AreLeftOut)
+{
+    PyxoAudioProcessor processor;
+    auto& presets = *processor.presetManager;
+    const auto folder = Service::PresetManager::getPresetFolder();
+    const auto malformed = folder.getFullPathName().toStdString() + "/\xfa\xc0\x80\xfa.preset";
+    auto* file = std::fopen (malformed.c_str(), "w");
+    ASSERT_NE (file, nullptr);
+    std::fputs (R"(<Parameters><PARAM id="oscMix" value="5"/></Parameters>)", file);
+    std::fclose (file);
+    ASSERT_TRUE (folder.getChildFile ("Fine.preset")
+                     .replaceWithText (R"(<Parameters><PARAM id="oscMix" value="6"/></Parameters>)"));
+
+    const auto names = presets.listPresetNames();
+    ASSERT_EQ (names.size(), 11);
+    EXPECT_EQ (names[10], "Fine");
+    EXPECT_EQ (presets.listPresetEntries().size(), 11u);
+    presets.applyPreset (names[10], 10);
+    EXPECT_EQ (oscMixOf (processor), 6.0f);
+
+    std::remove (malformed.c_str());
+    folder.getChildFile ("Fine.preset").deleteFile();
+}
+
+// JUCE's number parser overflows an int on an exponent of many digits: such a value is no number,
+// and its parameter takes its default.
+TEST (HostileDocuments, ValuesWithEndlessExponentsLeaveTheirParameterAtItsDefault)
+{
+    PyxoAudioProcessor processor;
+    const auto chunk = chunkOf (
+        R"(<PLUGIN><Parameters><PARAM id="oscMix" value="1e1234567890123"/><PARAM id="noise" value="12"/></Parameters></PLUGIN>)");
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_EQ (oscMixOf (processor), 0.0f);
+    auto* noise = processor.apvts.getParameter ("noise");
+    EXPECT_EQ (noise->convertFrom0to1 (noise->getValue()), 12.0f);
 }
 } // namespace
