@@ -539,8 +539,11 @@ void SynthEngine::renderBlock (float* left, float* right, int numSamples) noexce
         voice.filterEnvAmount = filterEnvAmount;
     }
 
-    const bool gainIsFinite =
-        std::isfinite (outputGain.getCurrentValue()) && std::isfinite (outputGain.getTargetValue());
+    // Bounded well inside the float range, so that no step of a ramp between the two can overflow either
+    // (a NaN fails the comparison).
+    constexpr float safeGain = 1.0e30f;
+    const bool gainIsSafe =
+        std::abs (outputGain.getCurrentValue()) <= safeGain && std::abs (outputGain.getTargetValue()) <= safeGain;
 
     // Samples are rendered in spans that start at a control tick (or at the start of the call) and end
     // before the next one, so that each voice can run a whole span at once with fixed settings.
@@ -565,9 +568,9 @@ void SynthEngine::renderBlock (float* left, float* right, int numSamples) noexce
         voice.filter.reset();
     }
 
-    // Without a sounding voice the output is zero times a gain that ramps between finite values, which
-    // the guard would leave exactly as it is.
-    if (anyVoiceSounded || ! gainIsFinite)
+    // Without a sounding voice the output is zero times a gain that stays finite, which the guard would
+    // leave exactly as it is.
+    if (anyVoiceSounded || ! gainIsSafe)
     {
         guardOutputBuffer (left, numSamples);
         guardOutputBuffer (right, numSamples);

@@ -35,16 +35,16 @@ void PyxoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= chunkHeaderSize)
         return;
 
-    // Nothing parses a document that could exhaust the stack (nested too deep, or declaring entities)
-    // or that would make JUCE's parser loop for ever.
+    // Nothing parses a document that could exhaust the stack (nested too deep, or declaring entities),
+    // that would make JUCE's parser loop for ever or read past the text (malformed UTF-8).
     const auto* text = static_cast<const char*> (data) + chunkHeaderSize;
     const auto textSize = (std::size_t) (sizeInBytes - chunkHeaderSize);
     if (! isXmlNestingWithin (text, textSize, maximumStateNesting) || declaresXmlEntities (text, textSize) ||
-        hasInstructionsAfterRootStart (text, textSize))
+        hasInstructionsAfterRootStart (text, textSize) || isInvalidUtf8 (text, textSize))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (pluginTag.toString()))
+    if (xml == nullptr || ! xml->hasTagName (pluginTag.toString()) || hasRepeatedAttributes (*xml))
         return;
 
     // Hosts may load from any thread, while the message thread may be loading a preset.

@@ -1,8 +1,10 @@
 #include "processor/StateChecks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -37,6 +39,34 @@ bool startsWithIgnoringCase (const char* text, std::size_t numBytes, std::size_t
     return true;
 }
 
+// JUCE's number parser gathers an exponent's digits in an int, which overflows past nine of them.
+// No finite float needs more than three; more than six significant ones make no usable value.
+bool hasLongExponent (const juce::String& text)
+{
+    // The parser reads the first exponent mark it meets.
+    const auto lower = text.indexOfChar ('e');
+    const auto upper = text.indexOfChar ('E');
+    const auto e = lower < 0 ? upper : (upper < 0 ? lower : juce::jmin (lower, upper));
+    if (e < 0)
+        return false;
+
+    auto digits = 0;
+    auto cursor = (text.getCharPointer() + e + 1);
+    if (*cursor == '+' || *cursor == '-')
+        ++cursor;
+
+    while (*cursor == '0')
+        ++cursor;
+
+    while (cursor.isDigit() && digits <= 6)
+    {
+        ++cursor;
+        ++digits;
+    }
+
+    return digits > 6;
+}
+
 bool isFiniteNumber (const juce::var& value)
 {
     if (value.isInt() || value.isInt64() || value.isDouble())
@@ -46,7 +76,7 @@ bool isFiniteNumber (const juce::var& value)
         return false;
 
     const auto text = value.toString().trim();
-    if (text.isEmpty())
+    if (text.isEmpty() || hasLongExponent (text))
         return false;
 
     auto cursor = text.getCharPointer();
@@ -160,6 +190,84 @@ bool hasInstructionsAfterRootStart (const char* text, std::size_t numBytes) noex
             insideRoot = true;
         }
     }
+
+    return false;
+}
+
+bool isWellFormedUtf8 (const char* text, std::size_t numBytes) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+
+    for (std::size_t i = 0; i < numBytes && bytes[i] != 0;)
+    {
+        const auto lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The range of the second byte rules out overlong forms, surrogates and values past U+10FFFF.
+        auto extra = 0;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+        {
+            extra = 1;
+        }
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            extra = 2;
+            low = (unsigned char) (lead == 0xe0 ? 0xa0 : 0x80);
+            high = (unsigned char) (lead == 0xed ? 0x9f : 0xbf);
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            extra = 3;
+            low = (unsigned char) (lead == 0xf0 ? 0x90 : 0x80);
+            high = (unsigned char) (lead == 0xf4 ? 0x8f : 0xbf);
+        }
+        else
+        {
+            return false;
+        }
+
+        if (numBytes - i <= (std::size_t) extra)
+            return false;
+
+        for (auto k = 1; k <= extra; ++k)
+        {
+            const auto next = bytes[i + (std::size_t) k];
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+                return false;
+        }
+
+        i += (std::size_t) extra + 1;
+    }
+
+    return true;
+}
+
+bool isInvalidUtf8 (const char* text, std::size_t numBytes) noexcept
+{
+    return ! isWellFormedUtf8 (text, numBytes);
+}
+
+bool hasRepeatedAttributes (const juce::XmlElement& element)
+{
+    std::vector<juce::String> names;
+    names.reserve ((std::size_t) element.getNumAttributes());
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.push_back (element.getAttributeName (i));
+
+    std::sort (names.begin(), names.end());
+    if (std::adjacent_find (names.begin(), names.end()) != names.end())
+        return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (hasRepeatedAttributes (*child))
+            return true;
 
     return false;
 }

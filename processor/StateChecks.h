@@ -24,6 +24,18 @@ bool declaresXmlEntities (const char* text, std::size_t numBytes) noexcept;
 // hang the host. Our documents hold only the XML declaration, before the root element.
 bool hasInstructionsAfterRootStart (const char* text, std::size_t numBytes) noexcept;
 
+// True when the text is well-formed UTF-8 up to its first zero byte or its end: no stray or missing
+// continuation bytes, no overlong forms, surrogates or values above U+10FFFF. JUCE steps over a
+// malformed sequence by its lead byte alone, reading and writing past the ends of its buffers.
+bool isWellFormedUtf8 (const char* text, std::size_t numBytes) noexcept;
+
+// The opposite of isWellFormedUtf8, for the checks that refuse a document.
+bool isInvalidUtf8 (const char* text, std::size_t numBytes) noexcept;
+
+// True when an element of the document names an attribute twice. JUCE keeps both: the parameters
+// take the first, a later save writes the last, so the saved state would not be the one heard.
+bool hasRepeatedAttributes (const juce::XmlElement& element);
+
 // Removes the "value" of every "PARAM" child, and of every other child that carries an "id" (JUCE
 // binds a parameter to any child with its id), that does not hold a finite number, so that the
 // parameter takes its default, as when the child is missing.

@@ -37,7 +37,8 @@ if [ "$stage" = tsan ] || [ "$stage" = all ]; then
     start=$SECONDS
     configure build/tsan thread
     # Only the threaded tests and what they need (they exist once the plug-in's code does).
-    if ninja -C build/tsan -t targets all | grep -q '^pyxo_threaded_tests:'; then
+    targets=$(ninja -C build/tsan -t targets all)
+    if grep -q '^pyxo_threaded_tests:' <<< "$targets"; then
         cmake --build build/tsan --parallel "$jobs" --target pyxo_threaded_tests
     fi
     ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" --timeout 900 -L threaded

@@ -291,14 +291,19 @@ TEST (Rendering, AllVoicesIdleGivesExactSilence)
     EXPECT_EQ (right, std::vector<float> (4096, 0.0f));
 }
 
-// With no voice sounding the output is zero times the gain; a gain that is not finite must still end in
-// silence, not in NaNs.
+// With no voice sounding the output is zero times the gain; a gain that is not finite, or a ramp between
+// finite gains whose step overflows, must still end in silence, not in NaNs.
 TEST (Rendering, SilentOutputWithABrokenGainIsStillGuarded)
 {
-    for (float gain : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, float> gains[] = {{inf, inf}, {nan, nan}, {-3.0e38f, 3.0e38f}};
+
+    for (const auto& [from, to] : gains)
     {
         auto engine = makeEngine (48000.0f);
-        engine->outputGain.setCurrentAndTargetValue (gain);
+        engine->outputGain.setCurrentAndTargetValue (from);
+        engine->outputGain.setTargetValue (to);
         std::vector<float> left, right;
         renderStereo (*engine, left, right, 300);
         EXPECT_EQ (left, std::vector<float> (300, 0.0f));

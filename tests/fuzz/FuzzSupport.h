@@ -4,8 +4,14 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// libFuzzer's entry points, defined by each target.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 // Shared by the fuzz targets: a JUCE environment with HOME in a temporary folder, and the checks that
 // make a run fail with a message.

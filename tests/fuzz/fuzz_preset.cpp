@@ -6,6 +6,7 @@
 // which a save hands back to the host without loss. Nothing outside the preset folder is ever read.
 
 #include "presets/PresetManager.h"
+#include "processor/StateChecks.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
@@ -83,7 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::String name = "Fuzzed";
     if (fuzzName)
     {
-        name = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 1), (int) size - 1);
+        // Names reach the service from the folder listing, which holds well-formed UTF-8 only.
+        const auto* bytes = reinterpret_cast<const char*> (data + 1);
+        if (! isWellFormedUtf8 (bytes, size - 1))
+            return -1;
+        name = juce::String::fromUTF8 (bytes, (int) size - 1);
         fixture->folder.getChildFile ("Fuzzed.preset").deleteFile();
     }
     else
