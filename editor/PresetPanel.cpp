@@ -36,7 +36,11 @@ PresetPanel::PresetPanel (Service::PresetManager& manager, juce::AudioProcessorV
     addAndMakeVisible (presetList);
     presetList.addListener (this);
 
-    apvts.state.addListener (this);
+    {
+        // A host may be saving or loading state on its own thread; see Service::PresetManager::stateLock.
+        const juce::ScopedLock lock (presetManager.stateLock);
+        apvts.state.addListener (this);
+    }
 
     refreshPresetList();
 }
@@ -46,13 +50,15 @@ PresetPanel::~PresetPanel()
     previousButton.removeListener (this);
     nextButton.removeListener (this);
     presetList.removeListener (this);
+
+    const juce::ScopedLock lock (presetManager.stateLock);
     apvts.state.removeListener (this);
 }
 
-void PresetPanel::setComboLookAndFeel (juce::LookAndFeel* lookAndFeel)
+void PresetPanel::setComboLookAndFeel (juce::LookAndFeel* comboLookAndFeel)
 {
-    if (&presetList.getLookAndFeel() != lookAndFeel)
-        presetList.setLookAndFeel (lookAndFeel);
+    if (&presetList.getLookAndFeel() != comboLookAndFeel)
+        presetList.setLookAndFeel (comboLookAndFeel);
 }
 
 void PresetPanel::setUpButton (juce::TextButton& button, const juce::String& text)
@@ -79,7 +85,11 @@ void PresetPanel::refreshPresetList()
     presetList.clear (juce::dontSendNotification);
 
     const auto entries = presetManager.listPresetEntries();
-    const auto current = presetManager.currentPresetName();
+    const auto current = [this]
+    {
+        const juce::ScopedLock lock (presetManager.stateLock);
+        return presetManager.currentPresetName();
+    }();
 
     presetList.addSectionHeading ("Presets");
 
@@ -110,8 +120,9 @@ void PresetPanel::refreshPresetList()
     presetList.setSelectedItemIndex (selected, juce::dontSendNotification);
 
     // The marker outlives the panel through the state: atol reads "1", " 1" and "1x" as 1.
-    const auto flag = std::atol (apvts.state.getProperty (presetParamsDidChangeProperty).toString().toRawUTF8());
-    if (flag == 1)
+    // The lock also covers the preset name that the marked text shows.
+    const juce::ScopedLock lock (presetManager.stateLock);
+    if (std::atol (apvts.state.getProperty (presetParamsDidChangeProperty).toString().toRawUTF8()) == 1)
     {
         modified = true;
         showPresetName (true);
@@ -207,7 +218,10 @@ void PresetPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
         [panel = messageThreadHandle, tree, property]() mutable
         {
             if (panel != nullptr)
+            {
+                const juce::ScopedLock lock (panel->presetManager.stateLock);
                 panel->handlePropertyChange (tree, property);
+            }
         });
 }
 
@@ -223,7 +237,10 @@ void PresetPanel::valueTreeRedirected (juce::ValueTree&)
         [panel = messageThreadHandle]
         {
             if (panel != nullptr)
+            {
+                const juce::ScopedLock lock (panel->presetManager.stateLock);
                 panel->handleRedirect();
+            }
         });
 }
 

@@ -20,7 +20,7 @@ public:
     PresetPanel (Service::PresetManager& presetManager, juce::AudioProcessorValueTreeState& apvts);
     ~PresetPanel() override;
 
-    void setComboLookAndFeel (juce::LookAndFeel* lookAndFeel);
+    void setComboLookAndFeel (juce::LookAndFeel* comboLookAndFeel);
 
     void paint (juce::Graphics& g) override;
     void resized() override;

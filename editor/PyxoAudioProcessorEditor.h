@@ -18,7 +18,7 @@
 class PyxoAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
-    explicit PyxoAudioProcessorEditor (PyxoAudioProcessor& processor);
+    explicit PyxoAudioProcessorEditor (PyxoAudioProcessor& processorToEdit);
     ~PyxoAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;

@@ -539,15 +539,23 @@ void SynthEngine::renderBlock (float* left, float* right, int numSamples) noexce
         voice.filterEnvAmount = filterEnvAmount;
     }
 
+    // Bounded well inside the float range, so that no step of a ramp between the two can overflow either
+    // (a NaN fails the comparison).
+    constexpr float safeGain = 1.0e30f;
+    const bool gainIsSafe =
+        std::abs (outputGain.getCurrentValue()) <= safeGain && std::abs (outputGain.getTargetValue()) <= safeGain;
+
     // Samples are rendered in spans that start at a control tick (or at the start of the call) and end
     // before the next one, so that each voice can run a whole span at once with fixed settings.
+    bool anyVoiceSounded = false;
+
     for (int i = 0; i < numSamples;)
     {
         controlTick();
         const int span = std::min (controlCountdown, numSamples - i);
         controlCountdown -= span - 1;
 
-        renderSpan (left + i, right != nullptr ? right + i : nullptr, span);
+        anyVoiceSounded |= renderSpan (left + i, right != nullptr ? right + i : nullptr, span);
         i += span;
     }
 
@@ -560,11 +568,16 @@ void SynthEngine::renderBlock (float* left, float* right, int numSamples) noexce
         voice.filter.reset();
     }
 
-    guardOutputBuffer (left, numSamples);
-    guardOutputBuffer (right, numSamples);
+    // Without a sounding voice the output is zero times a gain that stays finite, which the guard would
+    // leave exactly as it is.
+    if (anyVoiceSounded || ! gainIsSafe)
+    {
+        guardOutputBuffer (left, numSamples);
+        guardOutputBuffer (right, numSamples);
+    }
 }
 
-void SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcept
+bool SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcept
 {
     constexpr int maxSpan = VoiceOscillators::maxSamples;
     jassert (numSamples > 0 && numSamples <= maxSpan);
@@ -714,4 +727,6 @@ void SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcep
         for (int i = 0; i < numSamples; ++i)
             left[i] = (rightSums[i] * gains[i] + leftSums[i] * gains[i]) * 0.5f;
     }
+
+    return anyActive;
 }

@@ -123,7 +123,8 @@ public:
     void tuneOscillators (SynthVoice& voice) const noexcept;
 
 private:
-    void renderSpan (float* left, float* right, int numSamples) noexcept;
+    // Renders one span between control ticks, without the output guard; true when a voice sounded.
+    bool renderSpan (float* left, float* right, int numSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (SynthEngine)
 };

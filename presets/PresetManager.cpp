@@ -4,6 +4,8 @@
 #include "processor/StateChecks.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace Service
 {
@@ -89,8 +91,27 @@ juce::Array<juce::File> PresetManager::findUserPresetFiles() const
     if (folder == juce::File())
         return {};
 
-    // Directly in the folder only, in the order the folder listing gives.
+        // Directly in the folder only, in the order the folder listing gives.
+#if JUCE_WINDOWS
     return folder.findChildFiles (juce::File::findFiles, false, "*." + presetFileExtension);
+#else
+    // Here file names are bytes, and JUCE's listing overruns its string buffer on a name that is not
+    // well-formed UTF-8: such files are left out, before JUCE sees their names.
+    juce::Array<juce::File> files;
+    const auto suffix = "." + presetFileExtension.toStdString();
+    std::error_code error;
+
+    for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end;
+         ! error && it != end; it.increment (error))
+    {
+        const auto name = it->path().filename().string();
+        if (name.size() >= suffix.size() && name.compare (name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            isWellFormedUtf8 (name.data(), name.size()) && it->is_regular_file (error))
+            files.add (folder.getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size())));
+    }
+
+    return files;
+#endif
 }
 
 std::vector<PresetListEntry> PresetManager::listPresetEntries() const
@@ -128,6 +149,8 @@ void PresetManager::applyPreset (const juce::String& name, std::size_t index)
 {
     if (name.isEmpty())
         return;
+
+    const juce::ScopedLock lock (stateLock);
 
     presetNameValue = juce::String();
 
@@ -200,12 +223,15 @@ bool PresetManager::loadUserPreset (const juce::String& name)
         return false;
 
     const auto text = file.loadFileAsString();
-    if (! isXmlSafeToParse (text))
+    const auto utf8 = text.toRawUTF8();
+    const auto numBytes = std::strlen (utf8);
+    if (! isXmlNestingWithin (utf8, numBytes, maximumStateNesting) || declaresXmlEntities (utf8, numBytes) ||
+        hasInstructionsAfterRootStart (utf8, numBytes) || isInvalidUtf8 (utf8, numBytes) || ! isXmlSafeToParse (text))
         return false;
 
     // Anything but a parameter state would leave the host a state that the next project load refuses.
     const auto xml = juce::parseXML (text);
-    if (xml == nullptr || ! xml->hasTagName ("Parameters"))
+    if (xml == nullptr || ! xml->hasTagName ("Parameters") || hasRepeatedAttributes (*xml))
         return false;
 
     auto newState = juce::ValueTree::fromXml (*xml);
@@ -217,6 +243,7 @@ bool PresetManager::loadUserPreset (const juce::String& name)
 int PresetManager::stepToPreviousPreset()
 {
     const auto names = listPresetNames();
+    const juce::ScopedLock lock (stateLock);
     if (names.isEmpty())
         return -1;
 
@@ -231,6 +258,7 @@ int PresetManager::stepToPreviousPreset()
 int PresetManager::stepToNextPreset()
 {
     const auto names = listPresetNames();
+    const juce::ScopedLock lock (stateLock);
     if (names.isEmpty())
         return -1;
 

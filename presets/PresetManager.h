@@ -38,6 +38,12 @@ public:
     // The state installed by the latest factory-preset load; invalid until the first one.
     juce::ValueTree loadedPresetState;
 
+    // The state tree belongs to the message thread, but hosts may save and load state on their own
+    // thread. The host's calls hold this lock while they use the tree, and so does message-thread code
+    // that uses the tree (currentPresetName included) outside the tree's own callbacks. The callbacks
+    // must not take it: they may run under the lock of apvts, which is always taken after this one.
+    juce::CriticalSection stateLock;
+
 private:
     juce::Array<juce::File> findUserPresetFiles() const;
     void loadFactoryPreset (const juce::String& name, std::size_t index);

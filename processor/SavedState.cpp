@@ -32,8 +32,13 @@ void PyxoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::XmlElement xml (pluginTag);
     xml.setAttribute (versionAttribute, stateFormatVersion);
 
-    // copyState writes the latest parameter values into the tree first, under the lock of apvts.
-    const auto state = apvts.copyState();
+    // copyState writes the latest parameter values into the tree first, under the lock of apvts; the
+    // preset service's lock keeps the message thread's preset loads out while the host saves.
+    const auto state = [this]
+    {
+        const juce::ScopedLock lock (presetManager->stateLock);
+        return apvts.copyState();
+    }();
     if (state.isValid())
         if (auto stateXml = state.createXml())
             xml.addChildElement (stateXml.release());
@@ -43,15 +48,29 @@ void PyxoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PyxoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The text that is checked is the text that is parsed, as getXmlFromBinary would parse it.
-    const auto text = chunkText (data, sizeInBytes);
-    if (! isXmlSafeToParse (text))
+    if (data == nullptr || sizeInBytes <= chunkHeaderSize)
         return;
 
-    const auto xml = juce::parseXML (text);
-    if (xml == nullptr || ! xml->hasTagName (pluginTag.toString()))
+    // Nothing parses a document that could exhaust the stack (nested too deep, or declaring entities),
+    // that would make JUCE's parser loop for ever or read past the text (malformed UTF-8).
+    const auto* text = static_cast<const char*> (data) + chunkHeaderSize;
+    const auto textSize = (std::size_t) (sizeInBytes - chunkHeaderSize);
+    if (! isXmlNestingWithin (text, textSize, maximumStateNesting) || declaresXmlEntities (text, textSize) ||
+        hasInstructionsAfterRootStart (text, textSize) || isInvalidUtf8 (text, textSize))
         return;
 
+    // The text is checked as JUCE's parser reads it, then that very text is parsed, as
+    // getXmlFromBinary would parse it.
+    const auto documentText = chunkText (data, sizeInBytes);
+    if (! isXmlSafeToParse (documentText))
+        return;
+
+    const auto xml = juce::parseXML (documentText);
+    if (xml == nullptr || ! xml->hasTagName (pluginTag.toString()) || hasRepeatedAttributes (*xml))
+        return;
+
+    // Hosts may load from any thread, while the message thread may be loading a preset.
+    const juce::ScopedLock lock (presetManager->stateLock);
     const auto* stateXml = xml->getChildByName (apvts.state.getType().toString());
     if (stateXml == nullptr)
         return;

@@ -70,6 +70,13 @@ void operator delete[] (void* p) noexcept
     countedRelease (p);
 }
 
+// Sized forms too: code built with sized deallocation (and the sanitizers' runtimes) calls them
+// directly. <new> declares them only where the compiler has sized deallocation turned on.
+#ifndef __cpp_sized_deallocation
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+#endif
+
 void operator delete (void* p, std::size_t) noexcept
 {
     countedRelease (p);

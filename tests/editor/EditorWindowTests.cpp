@@ -318,6 +318,11 @@ TEST_F (EditorFixture, DraggingOverTheScopeTurnsTheDriveKnob)
     display.mouseUp (event ({50.0f, 10.0f}, {}));
 
     EXPECT_NEAR (drive->load(), 20.0f, 0.2f) << "50 px of a 250 px full drag";
+
+    // JUCE copies the new value into the state tree on its timer; the preset box then shows the marker.
+    MessageLoop::runFor (300);
+    EXPECT_EQ (presetBox (panel (e)).getText(), "Init*");
+    EXPECT_EQ ((int) processor.apvts.state["presetParamsDidChange"], 1);
 }
 
 TEST_F (EditorFixture, RenderedWindowShowsTheDesign)

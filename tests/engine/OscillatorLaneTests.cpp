@@ -191,3 +191,131 @@ TEST (OscillatorLanes, NoiseMatchesTheGeneratorAtTheTopOfItsRange)
         EXPECT_EQ (optimised->noiseGenerator.getSeed(), reference->noiseGenerator.getSeed());
     }
 }
+
+// Scripted corners of the span-wise renderer against the per-sample one: calls of 0, 1, 31, 32, 33 and
+// 65 samples around the control ticks, notes started while the countdown is mid-way, voices released so
+// fast that they go idle inside a span, a reset in the middle of a run, a filter-type change, pitch bend,
+// glide rate and gain ramps changed between calls, mono output and the mono note stack.
+TEST (OscillatorLanes, ScriptedCornersMatchThePlainPerSampleRenderer)
+{
+    ParameterValues values;
+    values.glideMode = 2;
+    values.glideRate = 50.0f;
+    values.vibrato = 40.0f;
+    values.lfoRate = 0.8f;
+    values.oscMix = 60.0f;
+    values.noise = 50.0f;
+    values.driveAmount = 60.0f;
+    values.filterReso = 70.0f;
+    values.filterLFO = 30.0f;
+    values.envRelease = 0.0f; // a release coefficient of 0.75: silent about 32 samples after the key
+
+    auto optimised = makeEngine (44100.0f, values, 321);
+    auto reference = makeEngine (44100.0f, values, 321);
+
+    enum Kind
+    {
+        render,      // a: samples, b: 1 for stereo
+        midi,        // a: status, b: data1, c: data2
+        setGlide,    // a: glide coefficient in thousandths
+        setFilter,   // a: filter type
+        rampGain,    // a: target gain in hundredths
+        setVoices,   // a: voice count
+        resetEngine, // the processor's reset
+    };
+
+    struct Step
+    {
+        Kind kind;
+        int a = 0, b = 0, c = 0;
+    };
+
+    const Step script[] = {
+        {render, 1, 1},       {midi, 0x90, 60, 100},  {render, 31, 1},       {render, 33, 1},
+        {midi, 0x90, 64, 90}, {midi, 0x90, 67, 80},   {render, 1, 1},        {render, 1, 0},
+        {render, 31, 1},      {midi, 0xE0, 0, 100},   {render, 33, 1},       {setGlide, 900},
+        {midi, 0x90, 72, 70}, {render, 17, 1},        {setFilter, 2},        {render, 31, 1},
+        {render, 33, 0},      {rampGain, 50},         {render, 65, 0},       {render, 1, 1},
+        {midi, 0x80, 60, 0},  {midi, 0x80, 64, 0},    {render, 33, 1},       {render, 31, 0},
+        {midi, 0x80, 67, 0},  {render, 32, 1},        {midi, 0x80, 72, 0},   {render, 65, 1},
+        {resetEngine},        {midi, 0x90, 50, 110},  {render, 1, 1},        {render, 0, 1},
+        {render, 32, 1},      {midi, 0xE0, 127, 127}, {render, 63, 0},       {setVoices, 1},
+        {setFilter, 1},       {midi, 0x90, 55, 100},  {midi, 0x90, 58, 100}, {render, 33, 1},
+        {midi, 0x80, 58, 0},  {render, 31, 1},        {midi, 0xB0, 123, 0},  {midi, 0x90, 62, 100},
+        {render, 33, 0},      {midi, 0x80, 62, 0},    {midi, 0x80, 50, 0},   {render, 65, 1},
+    };
+
+    int idleMidCall = 0;
+    int step = 0;
+
+    for (const auto& s : script)
+    {
+        ++step;
+
+        for (auto* engine : {optimised.get(), reference.get()})
+        {
+            switch (s.kind)
+            {
+                case midi:
+                    engine->handleMidiMessage (s.a, s.b, s.c);
+                    break;
+                case setGlide:
+                    engine->glideCoef = (float) s.a * 0.001f;
+                    break;
+                case setFilter:
+                    engine->filterType = s.a;
+                    break;
+                case rampGain:
+                    engine->outputGain.setTargetValue ((float) s.a * 0.01f);
+                    break;
+                case setVoices:
+                    engine->voiceCount = s.a;
+                    break;
+                case resetEngine:
+                    engine->reset();
+                    engine->outputGain.setCurrentAndTargetValue (1.0f);
+                    break;
+                case render:
+                    break;
+            }
+        }
+
+        if (s.kind != render)
+            continue;
+
+        bool activeBefore[8];
+
+        for (int k = 0; k < 8; ++k)
+            activeBefore[k] = optimised->voices[k].isActive();
+
+        std::vector<float> leftA ((size_t) s.a + 1, 9.0f), rightA = leftA, leftB = leftA, rightB = leftA;
+        optimised->renderBlock (leftA.data(), s.b != 0 ? rightA.data() : nullptr, s.a);
+        referenceRenderBlock (*reference, leftB.data(), s.b != 0 ? rightB.data() : nullptr, s.a);
+
+        SCOPED_TRACE ("step " + std::to_string (step));
+        expectSameBits (leftA, leftB, "left");
+        expectSameBits (rightA, rightB, "right");
+        ASSERT_EQ (leftA.back(), 9.0f) << "wrote past the call";
+
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto& a = optimised->voices[k];
+            const auto& b = reference->voices[k];
+            ASSERT_TRUE (sameBits (a.ampEnv.level, b.ampEnv.level) && sameBits (a.ampEnv.coef, b.ampEnv.coef) &&
+                         sameBits (a.ampEnv.target, b.ampEnv.target) && sameBits (a.period, b.period) &&
+                         sameBits (a.osc2.phase, b.osc2.phase) &&
+                         sameBits (a.oscillators[0].phase, b.oscillators[0].phase))
+                << "voice " << k;
+
+            if (activeBefore[k] && ! a.isActive() && s.a > 1)
+                ++idleMidCall;
+        }
+
+        ASSERT_EQ (optimised->controlCountdown, reference->controlCountdown);
+        ASSERT_TRUE (sameBits (optimised->filterModulation, reference->filterModulation));
+        ASSERT_TRUE (sameBits (optimised->noiseState, reference->noiseState));
+    }
+
+    // The fast releases did send voices idle inside calls.
+    EXPECT_GE (idleMidCall, 3);
+}

@@ -291,6 +291,26 @@ TEST (Rendering, AllVoicesIdleGivesExactSilence)
     EXPECT_EQ (right, std::vector<float> (4096, 0.0f));
 }
 
+// With no voice sounding the output is zero times the gain; a gain that is not finite, or a ramp between
+// finite gains whose step overflows, must still end in silence, not in NaNs.
+TEST (Rendering, SilentOutputWithABrokenGainIsStillGuarded)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, float> gains[] = {{inf, inf}, {nan, nan}, {-3.0e38f, 3.0e38f}};
+
+    for (const auto& [from, to] : gains)
+    {
+        auto engine = makeEngine (48000.0f);
+        engine->outputGain.setCurrentAndTargetValue (from);
+        engine->outputGain.setTargetValue (to);
+        std::vector<float> left, right;
+        renderStereo (*engine, left, right, 300);
+        EXPECT_EQ (left, std::vector<float> (300, 0.0f));
+        EXPECT_EQ (right, std::vector<float> (300, 0.0f));
+    }
+}
+
 TEST (Rendering, HeldNoteWithoutSustainGoesIdleButStaysHeld)
 {
     ParameterValues values;
