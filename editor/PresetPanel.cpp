@@ -120,12 +120,9 @@ void PresetPanel::refreshPresetList()
     presetList.setSelectedItemIndex (selected, juce::dontSendNotification);
 
     // The marker outlives the panel through the state: atol reads "1", " 1" and "1x" as 1.
-    const auto flag = [this]
-    {
-        const juce::ScopedLock lock (presetManager.stateLock);
-        return std::atol (apvts.state.getProperty (presetParamsDidChangeProperty).toString().toRawUTF8());
-    }();
-    if (flag == 1)
+    // The lock also covers the preset name that the marked text shows.
+    const juce::ScopedLock lock (presetManager.stateLock);
+    if (std::atol (apvts.state.getProperty (presetParamsDidChangeProperty).toString().toRawUTF8()) == 1)
     {
         modified = true;
         showPresetName (true);

@@ -104,6 +104,31 @@ TEST_F (PanelFixture, LongFactoryListsBreakIntoColumnsOf17)
     }
 }
 
+TEST_F (PanelFixture, EmptyPresetListSelectsAndAppliesNothing)
+{
+    Service::PresetManager manager (processor.apvts, {});
+    PresetPanel emptyPanel (manager, processor.apvts);
+    auto& emptyBox = presetBox (emptyPanel);
+
+    const auto root = itemsOf (*emptyBox.getRootMenu());
+    ASSERT_EQ (root.size(), 3u);
+    EXPECT_TRUE (root[0].isHeading);
+    for (const auto index : {1, 2})
+    {
+        ASSERT_NE (root[(size_t) index].subMenu, nullptr);
+        EXPECT_TRUE (itemsOf (*root[(size_t) index].subMenu).empty());
+    }
+    EXPECT_EQ (emptyBox.getSelectedId(), 0);
+    EXPECT_EQ (emptyBox.getText(), "");
+
+    const auto before = processor.apvts.copyState().toXmlString();
+    emptyPanel.buttonClicked (&panelButton (emptyPanel, ">"));
+    emptyPanel.buttonClicked (&panelButton (emptyPanel, "<"));
+    emptyPanel.comboBoxChanged (&emptyBox);
+    EXPECT_EQ (emptyBox.getSelectedId(), 0);
+    EXPECT_EQ (processor.apvts.copyState().toXmlString(), before);
+}
+
 TEST_F (PanelFixture, SelectsTheItemOfTheCurrentName)
 {
     struct Case
