@@ -1,6 +1,8 @@
 #include "processor/PyxoAudioProcessor.h"
 #include "processor/StateChecks.h"
 
+#include <algorithm>
+
 namespace
 {
 const juce::Identifier pluginTag ("PLUGIN");
@@ -53,8 +55,12 @@ void PyxoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // Nothing parses a document that could exhaust the stack (nested too deep, or declaring entities),
     // that would make JUCE's parser loop for ever or read past the text (malformed UTF-8).
+    // The checks see exactly the text that JUCE parses: up to the length in the chunk's header, which
+    // may end inside a character.
     const auto* text = static_cast<const char*> (data) + chunkHeaderSize;
-    const auto textSize = (std::size_t) (sizeInBytes - chunkHeaderSize);
+    const auto declaredSize = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4);
+    const auto textSize =
+        std::min ((std::size_t) (sizeInBytes - chunkHeaderSize), (std::size_t) std::max (0, declaredSize));
     if (! isXmlNestingWithin (text, textSize, maximumStateNesting) || declaresXmlEntities (text, textSize) ||
         hasInstructionsAfterRootStart (text, textSize) || isInvalidUtf8 (text, textSize))
         return;

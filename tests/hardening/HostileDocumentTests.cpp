@@ -66,6 +66,17 @@ TEST (HostileDocuments, HostChunksThatJuceMishandlesAreRefused)
         EXPECT_EQ (oscMixOf (processor), 0.0f);
     }
 
+    // A header length that ends the text inside a character makes JUCE read past the text.
+    {
+        const std::string text = "<PLUGIN><Parameters presetName=\"\xde\x89\"/></PLUGIN>";
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.find ('\x89'));
+        out.write (text.data(), text.size() + 1);
+        processor.setStateInformation (out.getData(), (int) out.getDataSize());
+        EXPECT_EQ (processor.apvts.state, before);
+    }
+
     const auto good = chunkOf (stateWithDeclaration);
     processor.setStateInformation (good.getData(), (int) good.getSize());
     EXPECT_EQ (oscMixOf (processor), 42.0f);

@@ -144,7 +144,11 @@ private:
         auto& presets = *processor.presetManager;
         const auto factoryCount = (int) presets.factoryPresetCount();
 
-        switch (tick++ % 6)
+        const auto step = tick++ % 6;
+        if (step < 4)
+            ++presetLoads;
+
+        switch (step)
         {
             case 0:
                 presets.applyPreset (presets.listPresetNames()[tick % factoryCount], (size_t) (tick % factoryCount));
@@ -172,9 +176,6 @@ private:
                 break;
             }
         }
-
-        if (tick % 6 < 4)
-            ++presetLoads;
     }
 
     PyxoAudioProcessor& processor;
