@@ -1,91 +1,10 @@
 #include "EditorTestHelpers.h"
 #include "PixelTestHelpers.h"
 
-#include <atomic>
+#include "tests/common/AllocationCounter.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <malloc.h>
-#include <new>
-
-// Every heap allocation of this test process passes through here, so a test can count the
-// allocations of a stretch of code on its own thread.
-namespace
-{
-thread_local bool countingAllocations = false;
-thread_local long allocationCount = 0;
-std::atomic<long> liveBlocks{0};
-
-void* countedAllocation (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-
-    liveBlocks.fetch_add (1, std::memory_order_relaxed);
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void countedRelease (void* p) noexcept
-{
-    if (p != nullptr)
-        liveBlocks.fetch_sub (1, std::memory_order_relaxed);
-
-    std::free (p);
-}
-
-struct AllocationCounter
-{
-    AllocationCounter()
-    {
-        allocationCount = 0;
-        countingAllocations = true;
-    }
-
-    ~AllocationCounter() { countingAllocations = false; }
-
-    long count() const noexcept { return allocationCount; }
-};
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    return countedAllocation (size);
-}
-
-void* operator new[] (std::size_t size)
-{
-    return countedAllocation (size);
-}
-
-void operator delete (void* p) noexcept
-{
-    countedRelease (p);
-}
-
-void operator delete[] (void* p) noexcept
-{
-    countedRelease (p);
-}
-
-// Sized forms too: code built with sized deallocation (and the sanitizers' runtimes) calls them
-// directly. <new> declares them only where the compiler has sized deallocation turned on.
-#ifndef __cpp_sized_deallocation
-void operator delete (void* p, std::size_t) noexcept;
-void operator delete[] (void* p, std::size_t) noexcept;
-#endif
-
-void operator delete (void* p, std::size_t) noexcept
-{
-    countedRelease (p);
-}
-
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    countedRelease (p);
-}
 
 using namespace EditorTest;
 
@@ -102,26 +21,26 @@ TEST (EditorCost, TimerAndPaintAllocateNothing)
     // JUCE's software renderer allocates a saved state for every fill; that is JUCE's cost, measured
     // on its own, and the editor's paint may add nothing to it.
     const auto background = editor.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    long timerAllocations = 0, paintAllocations = 0, fillAllocations = 0;
+    std::size_t timerAllocations = 0, paintAllocations = 0, fillAllocations = 0;
     for (int tick = 0; tick < 30; ++tick)
     {
         {
-            const AllocationCounter counter;
+            const ScopedAllocationCount counter;
             editor.timerCallback();
             timerAllocations += counter.count();
         }
         {
-            const AllocationCounter counter;
+            const ScopedAllocationCount counter;
             editor.paint (g);
             paintAllocations += counter.count();
         }
         {
-            const AllocationCounter counter;
+            const ScopedAllocationCount counter;
             g.fillAll (background);
             fillAllocations += counter.count();
         }
     }
-    EXPECT_EQ (timerAllocations, 0);
+    EXPECT_EQ (timerAllocations, 0u);
     EXPECT_EQ (paintAllocations, fillAllocations);
 }
 
@@ -145,11 +64,11 @@ TEST (EditorCost, OpeningAndClosingFiftyTimesLeaksNothing)
         openAndClose();
 
     const auto before = mallinfo2().uordblks;
-    const auto blocksBefore = liveBlocks.load();
+    const auto blocksBefore = liveHeapBlocks();
     for (int i = 0; i < 50; ++i)
         openAndClose();
     const auto after = mallinfo2().uordblks;
-    const auto blocksLeft = liveBlocks.load() - blocksBefore;
+    const auto blocksLeft = liveHeapBlocks() - blocksBefore;
 
     const auto growth = (long long) after - (long long) before;
     RecordProperty ("heapGrowthBytes", std::to_string (growth));

@@ -1,67 +1,14 @@
 #include "tests/engine/EngineTestHelpers.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <gtest/gtest.h>
-#include <new>
+#include "tests/common/AllocationCounter.h"
 
-// Every allocation of this binary goes through here, so a test can see whether a stretch of code allocates.
+#include <gtest/gtest.h>
+
 namespace
 {
-std::atomic<long> allocationCount{0};
-
-void* countedAllocation (std::size_t size)
-{
-    allocationCount.fetch_add (1, std::memory_order_relaxed);
-
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
+// Kept out of the optimiser's reach, which may drop an unused allocation.
+void* volatile escaped = nullptr;
 } // namespace
-
-void* operator new (std::size_t size)
-{
-    return countedAllocation (size);
-}
-
-void* operator new[] (std::size_t size)
-{
-    return countedAllocation (size);
-}
-
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    allocationCount.fetch_add (1, std::memory_order_relaxed);
-    return std::malloc (size == 0 ? 1 : size);
-}
-
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    allocationCount.fetch_add (1, std::memory_order_relaxed);
-    return std::malloc (size == 0 ? 1 : size);
-}
-
-void operator delete (void* p) noexcept
-{
-    std::free (p);
-}
-
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
-}
-
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
 
 TEST (Allocation, RenderingAndMidiNeverAllocate)
 {
@@ -71,7 +18,7 @@ TEST (Allocation, RenderingAndMidiNeverAllocate)
     auto engine = makeEngine (48000.0f, values);
     std::vector<float> left (512), right (512);
 
-    const long before = allocationCount.load();
+    ScopedAllocationCount allocations;
 
     // Before the first tick after construction the filters have never been prepared by a tick.
     for (int block = 0; block < 40; ++block)
@@ -98,10 +45,10 @@ TEST (Allocation, RenderingAndMidiNeverAllocate)
             controller (*engine, 123, 0);
     }
 
-    EXPECT_EQ (allocationCount.load() - before, 0);
+    EXPECT_EQ (allocations.count(), 0u);
 
     // The counter itself works.
-    auto* probe = new int (3);
-    EXPECT_GT (allocationCount.load() - before, 0);
-    delete probe;
+    escaped = new int (3);
+    EXPECT_GT (allocations.count(), 0u);
+    delete static_cast<int*> (escaped);
 }

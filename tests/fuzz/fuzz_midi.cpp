@@ -5,7 +5,7 @@
 // ring's write position is valid, the MIDI buffer is empty and nothing was allocated.
 
 #include "tests/fuzz/FuzzSupport.h"
-#include "tests/hardening/AllocationCounter.h"
+#include "tests/common/AllocationCounter.h"
 #include "tests/hardening/EngineStateCheck.h"
 
 #include <cstdint>

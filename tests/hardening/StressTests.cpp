@@ -4,7 +4,7 @@
 // within the guard's limits, a finite engine, a valid ring position and no allocation.
 
 #include "processor/PyxoAudioProcessor.h"
-#include "tests/hardening/AllocationCounter.h"
+#include "tests/common/AllocationCounter.h"
 #include "tests/hardening/EngineStateCheck.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 // engine must play with that state's values.
 
 #include "processor/PyxoAudioProcessor.h"
-#include "tests/hardening/AllocationCounter.h"
+#include "tests/common/AllocationCounter.h"
 #include "tests/hardening/EngineStateCheck.h"
 
 #include <gtest/gtest.h>

@@ -1,68 +1,19 @@
 #include "ProcessorFixture.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every heap allocation of this process goes through here; while `counting` is set they are counted.
-namespace
-{
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-
-void* allocate (std::size_t size)
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-
-    if (auto* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    return allocate (size);
-}
-
-void* operator new[] (std::size_t size)
-{
-    return allocate (size);
-}
-
-void operator delete (void* memory) noexcept
-{
-    std::free (memory);
-}
-
-void operator delete[] (void* memory) noexcept
-{
-    std::free (memory);
-}
-
-void operator delete (void* memory, std::size_t) noexcept
-{
-    std::free (memory);
-}
-
-void operator delete[] (void* memory, std::size_t) noexcept
-{
-    std::free (memory);
-}
+#include "tests/common/AllocationCounter.h"
 
 namespace
 {
 // Runs one block with allocations counted; returns how many there were.
-int allocationsDuring (PyxoAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+std::size_t allocationsDuring (PyxoAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    allocations = 0;
-    counting = true;
+    const ScopedAllocationCount allocations;
     processor.processBlock (buffer, midi);
-    counting = false;
-    return allocations.load();
+    return allocations.count();
 }
+
+// Kept out of the optimiser's reach, which may drop an unused allocation.
+void* volatile escaped = nullptr;
 
 struct RealtimeSafety : ::testing::Test
 {
@@ -76,7 +27,7 @@ struct RealtimeSafety : ::testing::Test
         midi.ensureSize (4096); // the host owns the MIDI buffer and its storage
     }
 
-    int block (int numSamples = 512)
+    std::size_t block (int numSamples = 512)
     {
         buffer.setSize (2, numSamples, false, false, true);
         return allocationsDuring (processor, buffer, midi);
@@ -86,16 +37,19 @@ struct RealtimeSafety : ::testing::Test
 
 TEST_F (RealtimeSafety, TheCountingWorks)
 {
-    counting = true;
-    auto* probe = new int (3);
-    counting = false;
-    delete probe;
-    EXPECT_GE (allocations.load(), 1);
+    std::size_t counted = 0;
+    {
+        const ScopedAllocationCount allocations;
+        escaped = new int (3);
+        counted = allocations.count();
+        delete static_cast<int*> (escaped);
+    }
+    EXPECT_GE (counted, 1u);
 }
 
 TEST_F (RealtimeSafety, ProcessBlockNeverAllocates)
 {
-    EXPECT_EQ (block(), 0) << "first block after prepareToPlay";
+    EXPECT_EQ (block(), 0u) << "first block after prepareToPlay";
 
     for (int note = 40; note < 52; ++note)
         midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), note * 7);
@@ -108,26 +62,26 @@ TEST_F (RealtimeSafety, ProcessBlockNeverAllocates)
     midi.addEvent (juce::MidiMessage::channelPressureChange (1, 80), 60);
     const juce::uint8 sysex[] = {0xf0, 0x43, 0x10, 0x4c, 0x00, 0x00, 0x7e, 0x00, 0xf7};
     midi.addEvent (sysex, (int) sizeof (sysex), 70);
-    EXPECT_EQ (block(), 0) << "notes, controllers, programs and system exclusive";
+    EXPECT_EQ (block(), 0u) << "notes, controllers, programs and system exclusive";
     EXPECT_TRUE (midi.isEmpty());
 
     processor.parametersChanged = true;
-    EXPECT_EQ (block(), 0) << "a block that maps the parameters";
+    EXPECT_EQ (block(), 0u) << "a block that maps the parameters";
 
     processor.presetManager->applyPreset ("Fifth Pad-like", 8);
-    EXPECT_EQ (block(), 0) << "after a preset load";
+    EXPECT_EQ (block(), 0u) << "after a preset load";
 
     juce::MemoryBlock chunk;
     processor.getStateInformation (chunk);
     processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
-    EXPECT_EQ (block(), 0) << "after a state load";
+    EXPECT_EQ (block(), 0u) << "after a state load";
 
-    EXPECT_EQ (block (0), 0) << "a block of 0 samples";
+    EXPECT_EQ (block (0), 0u) << "a block of 0 samples";
 
     processor.setNonRealtime (true);
     for (int note = 60; note < 70; ++note)
         midi.addEvent (juce::MidiMessage::noteOff (1, note - 20), note);
-    EXPECT_EQ (block (64), 0) << "offline with note offs";
+    EXPECT_EQ (block (64), 0u) << "offline with note offs";
 }
 
 TEST (RealtimeSafetyMono, MonoBlocksNeverAllocate)
@@ -140,6 +94,6 @@ TEST (RealtimeSafetyMono, MonoBlocksNeverAllocate)
     juce::MidiBuffer midi;
     midi.ensureSize (1024);
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 5);
-    EXPECT_EQ (allocationsDuring (processor, buffer, midi), 0);
-    EXPECT_EQ (allocationsDuring (processor, buffer, midi), 0);
+    EXPECT_EQ (allocationsDuring (processor, buffer, midi), 0u);
+    EXPECT_EQ (allocationsDuring (processor, buffer, midi), 0u);
 }

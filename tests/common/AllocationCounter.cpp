@@ -1,6 +1,9 @@
-#include "tests/hardening/AllocationCounter.h"
+#include "tests/common/AllocationCounter.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 // Every heap allocation is counted, not only operator new: JUCE's HeapBlock allocates with malloc.
@@ -21,10 +24,21 @@ namespace
 thread_local bool countingThisThread = false;
 thread_local std::size_t allocationsThisThread = 0;
 
+// Over all threads, so that a leak shows whichever thread made it.
+std::atomic<long> liveBlocks{0};
+
 inline void noteAllocation() noexcept
 {
+    liveBlocks.fetch_add (1, std::memory_order_relaxed);
+
     if (countingThisThread)
         ++allocationsThisThread;
+}
+
+inline void noteRelease (const volatile void* p) noexcept
+{
+    if (p != nullptr)
+        liveBlocks.fetch_sub (1, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -45,6 +59,11 @@ std::size_t ScopedAllocationCount::count() const noexcept
     return allocationsThisThread - startCount;
 }
 
+long liveHeapBlocks() noexcept
+{
+    return liveBlocks.load (std::memory_order_relaxed);
+}
+
 #if PYXO_SANITIZED_ALLOCATOR
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, std::size_t),
@@ -57,7 +76,10 @@ void mallocHook (const volatile void*, std::size_t) noexcept
     noteAllocation();
 }
 
-void freeHook (const volatile void*) noexcept {}
+void freeHook (const volatile void* p) noexcept
+{
+    noteRelease (p);
+}
 
 const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (mallocHook, freeHook);
 } // namespace
@@ -72,26 +94,66 @@ extern "C"
     void* __libc_memalign (std::size_t, std::size_t);
     void __libc_free (void*);
 
-    void* malloc (std::size_t size)
+    void* malloc (std::size_t size) noexcept
     {
         noteAllocation();
         return __libc_malloc (size);
     }
 
-    void* calloc (std::size_t count, std::size_t size)
+    void* calloc (std::size_t count, std::size_t size) noexcept
     {
         noteAllocation();
         return __libc_calloc (count, size);
     }
 
-    void* realloc (void* p, std::size_t size)
+    void* realloc (void* p, std::size_t size) noexcept
     {
+        // Counted as an allocation whether or not the block moves.
         noteAllocation();
-        return __libc_realloc (p, size);
+        auto* result = __libc_realloc (p, size);
+
+        if (result == nullptr)
+            liveBlocks.fetch_sub (1, std::memory_order_relaxed);
+
+        if (result != nullptr || size == 0)
+            noteRelease (p);
+
+        return result;
     }
 
-    void free (void* p)
+    // The aligned forms too, so that every block that reaches free() was counted on its way in.
+    void* memalign (std::size_t alignment, std::size_t size) noexcept
     {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
+    {
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+
+        noteAllocation();
+
+        if (auto* p = __libc_memalign (alignment, size))
+        {
+            *result = p;
+            return 0;
+        }
+
+        liveBlocks.fetch_sub (1, std::memory_order_relaxed);
+        return ENOMEM;
+    }
+
+    void free (void* p) noexcept
+    {
+        noteRelease (p);
         __libc_free (p);
     }
 }
@@ -151,43 +213,60 @@ void* operator new[] (std::size_t size, std::align_val_t alignment)
     return allocateAligned (size, alignment);
 }
 
+// <new> declares the sized forms only where the compiler has sized deallocation turned on, yet code
+// built with it (and the sanitizers' runtimes) calls them directly.
+#ifndef __cpp_sized_deallocation
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept;
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept;
+#endif
+
 void operator delete (void* p) noexcept
 {
+    noteRelease (p);
     __libc_free (p);
 }
 
 void operator delete[] (void* p) noexcept
 {
+    noteRelease (p);
     __libc_free (p);
 }
 
 void operator delete (void* p, std::size_t) noexcept
 {
+    noteRelease (p);
     __libc_free (p);
 }
 
 void operator delete[] (void* p, std::size_t) noexcept
 {
+    noteRelease (p);
     __libc_free (p);
 }
 
 void operator delete (void* p, std::align_val_t) noexcept
 {
+    noteRelease (p);
     __libc_free (p);
 }
 
 void operator delete[] (void* p, std::align_val_t) noexcept
 {
+    noteRelease (p);
     __libc_free (p);
 }
 
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept
 {
+    noteRelease (p);
     __libc_free (p);
 }
 
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 {
+    noteRelease (p);
     __libc_free (p);
 }
 

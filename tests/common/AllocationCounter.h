@@ -3,7 +3,8 @@
 #include <cstddef>
 
 // Counts the allocations that the calling thread makes while a ScopedAllocationCount of it lives.
-// The counting global operator new lives in AllocationCounter.cpp; link it into a test binary once.
+// The counting allocation functions live in AllocationCounter.cpp; every test binary that counts
+// links them once, through the pyxo_test_allocation_counter library.
 class ScopedAllocationCount
 {
 public:
@@ -19,3 +20,6 @@ private:
     std::size_t startCount;
     bool wasCounting;
 };
+
+// Heap blocks allocated on any thread and not yet freed; only differences between two readings mean something.
+long liveHeapBlocks() noexcept;
