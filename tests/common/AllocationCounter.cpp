@@ -170,6 +170,12 @@ void* allocate (std::size_t size)
     throw std::bad_alloc();
 }
 
+void release (void* p) noexcept
+{
+    noteRelease (p);
+    __libc_free (p);
+}
+
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
     noteAllocation();
@@ -224,50 +230,42 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept;
 
 void operator delete (void* p) noexcept
 {
-    noteRelease (p);
-    __libc_free (p);
+    release (p);
 }
 
 void operator delete[] (void* p) noexcept
 {
-    noteRelease (p);
-    __libc_free (p);
+    release (p);
 }
 
 void operator delete (void* p, std::size_t) noexcept
 {
-    noteRelease (p);
-    __libc_free (p);
+    release (p);
 }
 
 void operator delete[] (void* p, std::size_t) noexcept
 {
-    noteRelease (p);
-    __libc_free (p);
+    release (p);
 }
 
 void operator delete (void* p, std::align_val_t) noexcept
 {
-    noteRelease (p);
-    __libc_free (p);
+    release (p);
 }
 
 void operator delete[] (void* p, std::align_val_t) noexcept
 {
-    noteRelease (p);
-    __libc_free (p);
+    release (p);
 }
 
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept
 {
-    noteRelease (p);
-    __libc_free (p);
+    release (p);
 }
 
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 {
-    noteRelease (p);
-    __libc_free (p);
+    release (p);
 }
 
 #endif

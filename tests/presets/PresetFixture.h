@@ -3,10 +3,11 @@
 #include "presets/PresetManager.h"
 #include "processor/ParamIds.h"
 #include "processor/PyxoAudioProcessor.h"
+#include "tests/processor/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
-// A processor with an empty preset folder (inside the test's own HOME, see TestMain.cpp).
+// A processor with an empty preset folder (inside the test's own HOME, see tests/common/TestMain.cpp).
 struct PresetFolderTest : ::testing::Test
 {
     std::unique_ptr<PyxoAudioProcessor> processor;
@@ -36,17 +37,9 @@ struct PresetFolderTest : ::testing::Test
         return file;
     }
 
-    float value (const juce::ParameterID& id)
-    {
-        auto* parameter = processor->apvts.getParameter (id.getParamID());
-        return parameter->convertFrom0to1 (parameter->getValue());
-    }
+    float value (const juce::ParameterID& id) { return parameterValue (*processor, id); }
 
-    void setParameterValue (const juce::ParameterID& id, float newValue)
-    {
-        auto* parameter = processor->apvts.getParameter (id.getParamID());
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
-    }
+    void setParameterValue (const juce::ParameterID& id, float newValue) { setParameter (*processor, id, newValue); }
 
     juce::String paramText (const juce::ParameterID& id)
     {

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
-// Points HOME at a fresh folder before JUCE first looks at it, so that the preset folder of every
-// test process is its own and starts empty.
+// The main of the test binaries that link the plug-in's code. JUCE is initialised on this thread, which
+// is thus the message thread, and HOME points at a fresh folder before JUCE first looks at it, so that
+// the preset folder of every test process is its own, starts empty and is never the user's.
 int main (int argc, char** argv)
 {
     char home[] = "/tmp/pyxo-test-home-XXXXXX";
