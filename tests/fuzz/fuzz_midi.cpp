@@ -4,8 +4,8 @@
 // After every block the output is finite and within the guard's limits, the engine's state is finite, the
 // ring's write position is valid, the MIDI buffer is empty and nothing was allocated.
 
-#include "tests/fuzz/FuzzSupport.h"
 #include "tests/common/AllocationCounter.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "tests/hardening/EngineStateCheck.h"
 
 #include <cstdint>
