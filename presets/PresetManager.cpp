@@ -225,8 +225,7 @@ bool PresetManager::loadUserPreset (const juce::String& name)
     const auto text = file.loadFileAsString();
     const auto utf8 = text.toRawUTF8();
     const auto numBytes = std::strlen (utf8);
-    if (! isXmlNestingWithin (utf8, numBytes, maximumStateNesting) || declaresXmlEntities (utf8, numBytes) ||
-        hasInstructionsAfterRootStart (utf8, numBytes) || isInvalidUtf8 (utf8, numBytes) || ! isXmlSafeToParse (text))
+    if (isInvalidUtf8 (utf8, numBytes) || ! isXmlSafeToParse (text))
         return false;
 
     // Anything but a parameter state would leave the host a state that the next project load refuses.

@@ -53,16 +53,13 @@ void PyxoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= chunkHeaderSize)
         return;
 
-    // Nothing parses a document that could exhaust the stack (nested too deep, or declaring entities),
-    // that would make JUCE's parser loop for ever or read past the text (malformed UTF-8).
-    // The checks see exactly the text that JUCE parses: up to the length in the chunk's header, which
-    // may end inside a character.
+    // Malformed UTF-8 would make JUCE read past the text. The check sees exactly the text that JUCE
+    // parses: up to the length in the chunk's header, which may end inside a character.
     const auto* text = static_cast<const char*> (data) + chunkHeaderSize;
     const auto declaredSize = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4);
     const auto textSize =
         std::min ((std::size_t) (sizeInBytes - chunkHeaderSize), (std::size_t) std::max (0, declaredSize));
-    if (! isXmlNestingWithin (text, textSize, maximumStateNesting) || declaresXmlEntities (text, textSize) ||
-        hasInstructionsAfterRootStart (text, textSize) || isInvalidUtf8 (text, textSize))
+    if (isInvalidUtf8 (text, textSize))
         return;
 
     // The text is checked as JUCE's parser reads it, then that very text is parsed, as

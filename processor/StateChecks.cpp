@@ -1,44 +1,12 @@
 #include "processor/StateChecks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace
 {
-// Index of the first byte after `terminator`, searching from `from`; numBytes when absent.
-std::size_t skipPast (const char* text, std::size_t numBytes, std::size_t from, const char* terminator) noexcept
-{
-    const auto length = std::strlen (terminator);
-
-    for (auto i = from; i + length <= numBytes; ++i)
-        if (std::memcmp (text + i, terminator, length) == 0)
-            return i + length;
-
-    return numBytes;
-}
-
-bool startsWith (const char* text, std::size_t numBytes, std::size_t at, const char* prefix) noexcept
-{
-    const auto length = std::strlen (prefix);
-    return at + length <= numBytes && std::memcmp (text + at, prefix, length) == 0;
-}
-
-bool startsWithIgnoringCase (const char* text, std::size_t numBytes, std::size_t at, const char* prefix) noexcept
-{
-    const auto length = std::strlen (prefix);
-    if (at + length > numBytes)
-        return false;
-
-    for (std::size_t k = 0; k < length; ++k)
-        if (std::toupper ((unsigned char) text[at + k]) != (unsigned char) prefix[k])
-            return false;
-
-    return true;
-}
-
 // Walks a document the way juce::XmlDocument does, over the same decoded code points, so that what it
 // accepts is parsed by JUCE into exactly the structure it saw. Whatever JUCE would read differently
 // (a stray quote, an unknown entity, a name with characters beyond ASCII) is refused instead.
@@ -356,115 +324,6 @@ bool isFiniteNumber (const juce::var& value)
     return cursor.findEndOfWhitespace().isEmpty() && std::isfinite (number);
 }
 } // namespace
-
-bool isXmlNestingWithin (const char* text, std::size_t numBytes, int maximumNesting) noexcept
-{
-    auto depth = 0;
-
-    for (std::size_t i = 0; i < numBytes; ++i)
-    {
-        if (text[i] != '<')
-            continue;
-
-        if (startsWith (text, numBytes, i, "<!--"))
-        {
-            i = skipPast (text, numBytes, i + 4, "-->") - 1;
-        }
-        else if (startsWith (text, numBytes, i, "<![CDATA["))
-        {
-            i = skipPast (text, numBytes, i + 9, "]]>") - 1;
-        }
-        else if (startsWith (text, numBytes, i, "</"))
-        {
-            depth = depth > 0 ? depth - 1 : 0;
-        }
-        else if (startsWith (text, numBytes, i, "<!") || startsWith (text, numBytes, i, "<?"))
-        {
-            i = skipPast (text, numBytes, i + 2, ">") - 1;
-        }
-        else
-        {
-            if (++depth > maximumNesting)
-                return false;
-
-            // Find the end of the tag, stepping over quoted attribute values.
-            auto quote = '\0';
-            auto j = i + 1;
-            for (; j < numBytes; ++j)
-            {
-                const auto c = text[j];
-                if (quote != '\0')
-                {
-                    if (c == quote)
-                        quote = '\0';
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    break;
-                }
-            }
-
-            if (j < numBytes && text[j - 1] == '/')
-                --depth;
-
-            i = j;
-        }
-    }
-
-    return true;
-}
-
-bool declaresXmlEntities (const char* text, std::size_t numBytes) noexcept
-{
-    for (std::size_t i = 0; i < numBytes; ++i)
-    {
-        if (! startsWithIgnoringCase (text, numBytes, i, "<!DOCTYPE"))
-            continue;
-
-        // The declaration ends where its angle brackets balance, as JUCE's parser reads it.
-        auto depth = 1;
-        auto j = i + 9;
-        for (; j < numBytes && depth > 0; ++j)
-        {
-            if (text[j] == '[')
-                return true;
-
-            depth += text[j] == '<' ? 1 : (text[j] == '>' ? -1 : 0);
-        }
-
-        // Declarations within this one were scanned with it; carry on after it, in linear time.
-        i = j - 1;
-    }
-
-    return false;
-}
-
-bool hasInstructionsAfterRootStart (const char* text, std::size_t numBytes) noexcept
-{
-    auto insideRoot = false;
-
-    for (std::size_t i = 0; i + 1 < numBytes; ++i)
-    {
-        if (text[i] != '<')
-            continue;
-
-        if (text[i + 1] == '?')
-        {
-            if (insideRoot)
-                return true;
-        }
-        else if (text[i + 1] != '!')
-        {
-            insideRoot = true;
-        }
-    }
-
-    return false;
-}
 
 bool isWellFormedUtf8 (const char* text, std::size_t numBytes) noexcept
 {

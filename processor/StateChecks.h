@@ -10,20 +10,6 @@
 // stack of the host's thread. Our documents nest three levels deep; anything near this limit is not ours.
 constexpr int maximumStateNesting = 100;
 
-// False when the text may nest elements deeper than maximumNesting. Errs towards false only for
-// documents far deeper than any state.
-bool isXmlNestingWithin (const char* text, std::size_t numBytes, int maximumNesting) noexcept;
-
-// True when a DOCTYPE declaration carries an internal subset. JUCE's parser expands the entities
-// declared there recursively and without a limit, so one entity that names itself exhausts the
-// stack. Our documents declare none.
-bool declaresXmlEntities (const char* text, std::size_t numBytes) noexcept;
-
-// True when a processing instruction ("<?") follows the start of the root element. JUCE's parser
-// loops for ever on an instruction inside an element that text follows ("<a><?x?>b"), which would
-// hang the host. Our documents hold only the XML declaration, before the root element.
-bool hasInstructionsAfterRootStart (const char* text, std::size_t numBytes) noexcept;
-
 // True when the text is well-formed UTF-8 up to its first zero byte or its end: no stray or missing
 // continuation bytes, no overlong forms, surrogates or values above U+10FFFF. JUCE steps over a
 // malformed sequence by its lead byte alone, reading and writing past the ends of its buffers.
@@ -36,8 +22,8 @@ bool isInvalidUtf8 (const char* text, std::size_t numBytes) noexcept;
 // by code point, and accepts only well-formed documents of plain elements, attributes, text, comments,
 // CDATA and the predefined or numeric character references, nested no deeper than maximumNesting,
 // with processing instructions only before the root element and a DOCTYPE only when it declares
-// nothing. JUCE's parser carries on after an error, so a stray quote can hide nesting from the
-// byte-wise checks above; this one cannot be misled that way. Everything JUCE itself writes passes.
+// nothing. JUCE's parser carries on after an error, so a byte-wise scan could be misled (a stray quote
+// hides nesting); this one cannot. Everything JUCE itself writes passes.
 // Run it only on well-formed UTF-8.
 bool isXmlSafeToParse (const juce::String& text, int maximumNesting = maximumStateNesting);
 
