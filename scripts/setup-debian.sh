@@ -10,7 +10,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends \
-    build-essential g++ cmake ninja-build pkg-config git \
+    build-essential g++ cmake ninja-build pkg-config git dpkg-dev \
     juce-modules-source \
     libgtest-dev libgmock-dev libbenchmark-dev \
     clang-14 libclang-rt-14-dev llvm-14 \
