@@ -8,8 +8,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get update
-apt-get install -y --no-install-recommends \
+apt-get -o DPkg::Lock::Timeout=600 update
+apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
     build-essential g++ cmake ninja-build pkg-config git dpkg-dev \
     juce-modules-source \
     libgtest-dev libgmock-dev libbenchmark-dev \
