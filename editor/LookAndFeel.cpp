@@ -1,14 +1,12 @@
 #include "editor/LookAndFeel.h"
 
+#include "editor/EmbeddedFonts.h"
 #include "editor/RotaryDial.h"
-
-#include <BinaryData.h>
 
 LookAndFeel::LookAndFeel()
 {
     // A null typeface (data that failed to load) leaves JUCE's default in place.
-    setDefaultSansSerifTypeface (
-        juce::Typeface::createSystemTypefaceFor (BinaryData::RubikLight_ttf, (size_t) BinaryData::RubikLight_ttfSize));
+    setDefaultSansSerifTypeface (EmbeddedFonts::rubikLight());
 
     setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xff1b4659));
     setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colour (0xff000000));

@@ -1,5 +1,7 @@
 #include "editor/LookAndFeelPresetList.h"
 
+#include "editor/EmbeddedFonts.h"
+
 #include <BinaryData.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,9 +14,7 @@ LookAndFeelPresetList::LookAndFeelPresetList()
     if (auto dot = juce::Drawable::createFromImageData (BinaryData::dot_svg, (size_t) BinaryData::dot_svgSize))
         tickShape = dot->getOutlineAsPath();
 
-    comboBoxFont = Compat::FontOptions (juce::Typeface::createSystemTypefaceFor (
-                                            BinaryData::DotoSemiBold_ttf, (size_t) BinaryData::DotoSemiBold_ttfSize))
-                       .withHeight (35.0f);
+    comboBoxFont = Compat::FontOptions (EmbeddedFonts::dotoSemiBold()).withHeight (35.0f);
 }
 
 LookAndFeelPresetList::~LookAndFeelPresetList() = default;

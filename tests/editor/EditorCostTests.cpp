@@ -59,8 +59,9 @@ TEST (EditorCost, OpeningAndClosingFiftyTimesLeaksNothing)
         MessageLoop::runFor (5);
     };
 
-    // The first openings fill JUCE's caches (typefaces, the decoded logo, glyphs, string pool).
-    for (int i = 0; i < 10; ++i)
+    // The first openings fill JUCE's caches (the decoded logo, glyphs, string pool). With the typefaces
+    // shared by all editors, JUCE 7's glyph storage takes some twenty editors to settle.
+    for (int i = 0; i < 30; ++i)
         openAndClose();
 
     const auto before = mallinfo2().uordblks;
