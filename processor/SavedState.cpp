@@ -27,6 +27,22 @@ juce::String chunkText (const void* data, int sizeInBytes)
     return juce::String::fromUTF8 (static_cast<const char*> (data) + chunkHeaderSize,
                                    juce::jmin (sizeInBytes - chunkHeaderSize, textLength));
 }
+
+// Hosts and older versions may write the tags in another case. XmlElement::hasTagName and
+// getChildByName accept that too, but JUCE asserts there that tags match with their case.
+bool hasTagIgnoringCase (const juce::XmlElement& element, const juce::String& tag)
+{
+    return element.getTagName().equalsIgnoreCase (tag);
+}
+
+const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tag)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (hasTagIgnoringCase (*child, tag))
+            return child;
+
+    return nullptr;
+}
 } // namespace
 
 void PyxoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -69,12 +85,12 @@ void PyxoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto xml = juce::parseXML (documentText);
-    if (xml == nullptr || ! xml->hasTagName (pluginTag.toString()) || hasRepeatedAttributes (*xml))
+    if (xml == nullptr || ! hasTagIgnoringCase (*xml, pluginTag.toString()) || hasRepeatedAttributes (*xml))
         return;
 
     // Hosts may load from any thread, while the message thread may be loading a preset.
     const juce::ScopedLock lock (presetManager->stateLock);
-    const auto* stateXml = xml->getChildByName (apvts.state.getType().toString());
+    const auto* stateXml = findChildIgnoringCase (*xml, apvts.state.getType().toString());
     if (stateXml == nullptr)
         return;
 
