@@ -124,9 +124,21 @@ public:
         startTimer (5);
     }
 
-    ~MessageThreadScript() override { stopTimer(); }
+    ~MessageThreadScript() override
+    {
+        stopTimer();
+        deleteEditor();
+    }
 
-    void deleteEditor() { editor.reset(); }
+    // As a host closes a window: the processor hears of it before the editor goes.
+    void deleteEditor()
+    {
+        if (editor == nullptr)
+            return;
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
 
     int presetLoads = 0;
     int paints = 0;
