@@ -60,8 +60,16 @@ TEST (HostedPyxoDescription, IdentifiesAsAStereoInstrumentFromAmberKiosk)
     EXPECT_EQ (description.version, juce::String ("1.0.0"));
     EXPECT_TRUE (description.category.contains ("Instrument|Synth")) << description.category;
     EXPECT_TRUE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, 0);
-    EXPECT_EQ (description.numOutputChannels, 2);
+
+    // A host may describe the bundle without loading it (JUCE 8 reads moduleinfo.json), so the bus
+    // channels come from the description of a loaded instance.
+    const auto instance = HostedPlugin::create();
+    ASSERT_NE (instance, nullptr);
+    const auto loaded = instance->getPluginDescription();
+    EXPECT_EQ (loaded.uniqueId, description.uniqueId);
+    EXPECT_TRUE (loaded.isInstrument);
+    EXPECT_EQ (loaded.numInputChannels, 0);
+    EXPECT_EQ (loaded.numOutputChannels, 2);
 }
 
 TEST_F (HostedPyxo, HasOneStereoOutputBusAcceptsMonoAndRefusesSurround)
