@@ -9,6 +9,7 @@
 #include "processor/StateChecks.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace
@@ -59,6 +60,12 @@ float oscMixOf (PyxoAudioProcessor& processor)
 {
     return processor.apvts.getParameter ("oscMix")->convertFrom0to1 (
         processor.apvts.getParameter ("oscMix")->getValue());
+}
+
+// The marker values are whole numbers far apart; the round trip through 0..1 may blur the last bit.
+bool isOscMix (PyxoAudioProcessor& processor, float marker)
+{
+    return std::abs (oscMixOf (processor) - marker) < 0.5f;
 }
 } // namespace
 
@@ -120,9 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (fuzzName)
     {
-        if (oscMixOf (processor) == outsideOscMix)
+        if (isOscMix (processor, outsideOscMix))
             fuzz::fail ("a preset name reached a file outside the preset folder: " + name.toStdString());
-        if (name.containsChar ('/') || oscMixOf (processor) != insideOscMix)
+        if (name.containsChar ('/') || ! isOscMix (processor, insideOscMix))
             fuzz::fail ("a preset name loaded something other than a file in the preset folder: " + name.toStdString());
     }
 

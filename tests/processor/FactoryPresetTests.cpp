@@ -109,7 +109,7 @@ TEST_P (FactoryPresetSound, HeldChordIsFiniteAndAudible)
             for (int i = 0; i < blockSize; ++i)
             {
                 finite = finite && std::isfinite (data[i]);
-                allZero = allZero && data[i] == 0.0f;
+                allZero = allZero && std::fpclassify (data[i]) == FP_ZERO;
                 peak = std::max (peak, std::abs (data[i]));
                 sumOfSquares += (double) data[i] * data[i];
             }
