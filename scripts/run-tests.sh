@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup-debian.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPYXO_WARNINGS_AS_ERRORS=ON
 cmake --build build/release --parallel "$(nproc)"
 ctest --test-dir build/release --output-on-failure --parallel "$(nproc)" --timeout 600
