@@ -7,7 +7,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -96,10 +98,20 @@ public:
     // Maps all 29 parameter values into the engine's parameter block (audio thread).
     void updateParameters() noexcept;
 
+    // True when any parameter's value differs from the one the last mapping read (audio thread).
+    bool parameterValuesMoved() const noexcept;
+
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void createFactoryPresets();
     void renderWithMidi (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+
+    // Every parameter in ParamIds order, and the normalised values that the last mapping read. Host
+    // automation, knobs and state loads all land in the parameters' atomic values, so comparing them at
+    // the start of a block catches a change from any thread, without a lock or a message loop.
+    std::array<juce::RangedAudioParameter*, 29> allParameters{};
+    std::array<std::uint32_t, 29> mappedValues{};
+    bool mappedOnce = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PyxoAudioProcessor)
 };
