@@ -34,13 +34,23 @@ protected:
         HostedPlugin::render (*instance, 8, chord);
 
         ASSERT_TRUE (instance->hasEditor());
+        openEditor();
+    }
+
+    // Opens the host's window at the screen's top-left corner, as a host shows a plug-in window.
+    void openEditor()
+    {
         editor.reset (instance->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
-
-        editor->setTopLeftPosition (0, 0);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+        showOnDesktop (*editor);
         keepPlaying (500);
+    }
+
+    static void showOnDesktop (juce::AudioProcessorEditor& window)
+    {
+        window.setTopLeftPosition (0, 0);
+        window.addToDesktop (0);
+        window.setVisible (true);
     }
 
     void TearDown() override
@@ -303,9 +313,7 @@ TEST_F (EditorWindow, PresetBoxShowsEachRestoredStatesNameAndMarker)
             if (window == nullptr)
                 return box;
 
-            window->setTopLeftPosition (0, 0);
-            window->addToDesktop (0);
-            window->setVisible (true);
+            showOnDesktop (*window);
 
             // Drawn once two grabs in a row agree.
             for (int attempt = 0; attempt < 30; ++attempt)
@@ -340,12 +348,8 @@ TEST_F (EditorWindow, PresetBoxShowsEachRestoredStatesNameAndMarker)
     for (const auto& c : restores)
         expected.push_back (boxOfAFreshEditor (stateNamed (*instance, c.name, c.modified)));
 
-    editor.reset (instance->createEditorIfNeeded());
+    openEditor();
     ASSERT_NE (editor, nullptr);
-    editor->setTopLeftPosition (0, 0);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    keepPlaying (500);
 
     const auto atInit = boxOf (*editor);
     ASSERT_TRUE (atInit.isValid());
