@@ -3,6 +3,7 @@
 #include "engine/SynthEngine.h"
 #include "presets/PresetManager.h"
 #include "processor/FactoryPreset.h"
+#include "processor/ParamIds.h"
 #include "processor/ScopeRingBuffer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class PyxoAudioProcessor : public juce::AudioProcessor, public juce::ValueTree::Listener
@@ -109,8 +111,9 @@ private:
     // Every parameter in ParamIds order, and the normalised values that the last mapping read. Host
     // automation, knobs and state loads all land in the parameters' atomic values, so comparing them at
     // the start of a block catches a change from any thread, without a lock or a message loop.
-    std::array<juce::RangedAudioParameter*, 29> allParameters{};
-    std::array<std::uint32_t, 29> mappedValues{};
+    static constexpr auto numParameters = std::tuple_size_v<decltype (ParamIds::all)>;
+    std::array<juce::RangedAudioParameter*, numParameters> allParameters{};
+    std::array<std::uint32_t, numParameters> mappedValues{};
     bool mappedOnce = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PyxoAudioProcessor)
