@@ -1,9 +1,13 @@
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
+
+// Steinberg's headers shadow a member; their warnings are theirs, as in JUCE's own VST3 code.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
 #include <pluginterfaces/base/smartpointer.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace
 {
