@@ -11,5 +11,5 @@ inline float nextUniform (juce::uint64& seed) noexcept
     constexpr float scale = (float) std::numeric_limits<juce::uint32>::max() + 1.0f;
     seed = (seed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
     const float u = (float) (juce::uint32) (seed >> 16) / scale;
-    return u == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : u;
+    return u >= 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : u;
 }

@@ -1,6 +1,7 @@
 #include "tests/engine/EngineTestHelpers.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -213,6 +214,11 @@ void noteOff (SynthEngine& engine, int note, int channel)
 void controller (SynthEngine& engine, int number, int value)
 {
     engine.handleMidiMessage (0xB0, number, value);
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
 bool engineStateIsFinite (const SynthEngine& engine)
