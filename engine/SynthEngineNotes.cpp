@@ -175,8 +175,11 @@ int SynthEngine::popMonoNote() noexcept
     {
         if (voices[k].note > 0)
         {
+            // After a switch from poly mode the entry's voice may still sound its key; voice 0 plays that
+            // key from now on, and nothing else would ever release the voice.
             const int note = voices[k].note;
             voices[k].note = 0;
+            voices[k].release();
             return note;
         }
     }
