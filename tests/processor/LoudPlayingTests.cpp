@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Loud playing through the processor: eight notes held at high velocity and output level, across the
@@ -113,6 +114,23 @@ float peakBeforeGuard (const Setting& setting, double sampleRate)
 
 namespace P = ParamIds;
 
+Setting allExtremes (float filterType)
+{
+    return {"Init",
+            {{P::outputLevel, 6.0f},
+             {P::filterType, filterType},
+             {P::filterReso, 100.0f},
+             {P::driveAmount, 100.0f},
+             {P::noise, 100.0f},
+             {P::oscMix, 100.0f},
+             {P::filterEnv, 100.0f},
+             {P::filterSustain, 100.0f},
+             {P::vibrato, -100.0f},
+             {P::filterFreq, 50.0f}},
+            127,
+            127};
+}
+
 // The loud rows that used to drop out, every factory preset at the top of its range, and the loudest
 // corners that a search over the parameter extremes found.
 const Setting loudSettings[] = {
@@ -199,45 +217,9 @@ const Setting loudSettings[] = {
      127,
      127},
     // Every level-raising extreme at once, in each filter type.
-    {"Init",
-     {{P::outputLevel, 6.0f},
-      {P::filterType, 1.0f},
-      {P::filterReso, 100.0f},
-      {P::driveAmount, 100.0f},
-      {P::noise, 100.0f},
-      {P::oscMix, 100.0f},
-      {P::filterEnv, 100.0f},
-      {P::filterSustain, 100.0f},
-      {P::vibrato, -100.0f},
-      {P::filterFreq, 50.0f}},
-     127,
-     127},
-    {"Init",
-     {{P::outputLevel, 6.0f},
-      {P::filterType, 2.0f},
-      {P::filterReso, 100.0f},
-      {P::driveAmount, 100.0f},
-      {P::noise, 100.0f},
-      {P::oscMix, 100.0f},
-      {P::filterEnv, 100.0f},
-      {P::filterSustain, 100.0f},
-      {P::vibrato, -100.0f},
-      {P::filterFreq, 50.0f}},
-     127,
-     127},
-    {"Init",
-     {{P::outputLevel, 6.0f},
-      {P::filterType, 0.0f},
-      {P::filterReso, 100.0f},
-      {P::driveAmount, 100.0f},
-      {P::noise, 100.0f},
-      {P::oscMix, 100.0f},
-      {P::filterEnv, 100.0f},
-      {P::filterSustain, 100.0f},
-      {P::vibrato, -100.0f},
-      {P::filterFreq, 50.0f}},
-     127,
-     127},
+    allExtremes (0.0f),
+    allExtremes (1.0f),
+    allExtremes (2.0f),
 };
 } // namespace
 
