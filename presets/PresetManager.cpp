@@ -174,7 +174,7 @@ void PresetManager::loadFactoryPreset (const juce::String& name, std::size_t ind
     if (xml == nullptr)
         return;
 
-    if (xml->hasTagName ("Parameters"))
+    if (hasTagIgnoringCase (*xml, "Parameters"))
     {
         xml->setAttribute (presetNameProperty, name);
         xml->setAttribute (presetIndexProperty, (int) index);
@@ -183,7 +183,7 @@ void PresetManager::loadFactoryPreset (const juce::String& name, std::size_t ind
 
         for (auto* child : xml->getChildIterator())
         {
-            if (! child->hasTagName ("PARAM"))
+            if (! hasTagIgnoringCase (*child, "PARAM"))
                 continue;
 
             // Children that belong to no parameter take the first value, as any unknown id does.
@@ -230,7 +230,7 @@ bool PresetManager::loadUserPreset (const juce::String& name)
 
     // Anything but a parameter state would leave the host a state that the next project load refuses.
     const auto xml = juce::parseXML (text);
-    if (xml == nullptr || ! xml->hasTagName ("Parameters") || hasRepeatedAttributes (*xml))
+    if (xml == nullptr || ! hasTagIgnoringCase (*xml, "Parameters") || hasRepeatedAttributes (*xml))
         return false;
 
     auto newState = juce::ValueTree::fromXml (*xml);

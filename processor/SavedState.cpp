@@ -28,13 +28,6 @@ juce::String chunkText (const void* data, int sizeInBytes)
                                    juce::jmin (sizeInBytes - chunkHeaderSize, textLength));
 }
 
-// Hosts and older versions may write the tags in another case. XmlElement::hasTagName and
-// getChildByName accept that too, but JUCE asserts there that tags match with their case.
-bool hasTagIgnoringCase (const juce::XmlElement& element, const juce::String& tag)
-{
-    return element.getTagName().equalsIgnoreCase (tag);
-}
-
 const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tag)
 {
     for (const auto* child : parent.getChildIterator())

@@ -419,3 +419,8 @@ void removeUnusableParameterValues (juce::ValueTree& state)
             ! isFiniteNumber (child.getProperty (valueProperty)))
             child.removeProperty (valueProperty, nullptr);
 }
+
+bool hasTagIgnoringCase (const juce::XmlElement& element, const juce::String& tag)
+{
+    return element.getTagName().equalsIgnoreCase (tag);
+}

@@ -31,6 +31,10 @@ bool isXmlSafeToParse (const juce::String& text, int maximumNesting = maximumSta
 // take the first, a later save writes the last, so the saved state would not be the one heard.
 bool hasRepeatedAttributes (const juce::XmlElement& element);
 
+// Hosts, older versions and users may write the tags in another case. XmlElement::hasTagName accepts
+// that too, but JUCE asserts there that tags match with their case.
+bool hasTagIgnoringCase (const juce::XmlElement& element, const juce::String& tag);
+
 // Removes the "value" of every "PARAM" child, and of every other child that carries an "id" (JUCE
 // binds a parameter to any child with its id), that does not hold a finite number, so that the
 // parameter takes its default, as when the child is missing.
