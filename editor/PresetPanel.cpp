@@ -8,6 +8,7 @@ namespace
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 const juce::Identifier presetParamsDidChangeProperty ("presetParamsDidChange");
+const juce::Identifier presetNameProperty ("presetName");
 
 constexpr int presetsPerMenuColumn = 17;
 constexpr int captionHeight = 20;
@@ -72,7 +73,9 @@ void PresetPanel::setUpButton (juce::TextButton& button, const juce::String& tex
 
 void PresetPanel::showPresetName (bool withMarker)
 {
-    auto text = presetManager.currentPresetName();
+    // Read from the installed tree itself: when the tree has just been replaced, the preset service may
+    // not have re-bound its name yet, as JUCE gives no order among the tree's listeners.
+    auto text = apvts.state.getProperty (presetNameProperty).toString();
 
     if (withMarker)
         text << "*";
@@ -119,14 +122,20 @@ void PresetPanel::refreshPresetList()
 
     presetList.setSelectedItemIndex (selected, juce::dontSendNotification);
 
-    // The marker outlives the panel through the state: atol reads "1", " 1" and "1x" as 1.
-    // The lock also covers the preset name that the marked text shows.
+    // The marker outlives the panel through the state. The lock also covers the preset name that the
+    // marked text shows.
     const juce::ScopedLock lock (presetManager.stateLock);
-    if (std::atol (apvts.state.getProperty (presetParamsDidChangeProperty).toString().toRawUTF8()) == 1)
+    if (stateMarksModified())
     {
         modified = true;
         showPresetName (true);
     }
+}
+
+bool PresetPanel::stateMarksModified() const
+{
+    // atol reads "1", " 1" and "1x" as 1.
+    return std::atol (apvts.state.getProperty (presetParamsDidChangeProperty).toString().toRawUTF8()) == 1;
 }
 
 juce::String PresetPanel::makeCaption()
@@ -271,6 +280,7 @@ void PresetPanel::handlePropertyChange (juce::ValueTree& tree, const juce::Ident
 
 void PresetPanel::handleRedirect()
 {
-    modified = false;
-    showPresetName (false);
+    // A restored state brings its own marker; a preset load installs a tree that reads 0.
+    modified = stateMarksModified();
+    showPresetName (modified);
 }

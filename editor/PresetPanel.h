@@ -35,6 +35,7 @@ private:
     void setUpButton (juce::TextButton& button, const juce::String& text);
     void showPresetName (bool withMarker);
     void refreshPresetList();
+    bool stateMarksModified() const;
     juce::String makeCaption();
     static juce::String getWrapperTypeName();
 

@@ -30,8 +30,12 @@ void PyxoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (resetRequested.exchange (false))
         reset();
 
+    // Offline every block maps and the flag keeps its value; otherwise the flag is consumed whenever
+    // it is set, and a moved value maps in the very block whose start sees it.
     auto expected = true;
-    if (isNonRealtime() || parametersChanged.compare_exchange_strong (expected, false))
+    if (isNonRealtime())
+        updateParameters();
+    else if (parametersChanged.compare_exchange_strong (expected, false) || parameterValuesMoved())
         updateParameters();
 
     renderWithMidi (buffer, midi);

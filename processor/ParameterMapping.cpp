@@ -1,6 +1,7 @@
 #include "processor/PyxoAudioProcessor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -16,10 +17,35 @@ float squared (float x) noexcept
 {
     return x * x;
 }
+
+// Values are compared by their bits: any change counts, and no float comparison is needed.
+std::uint32_t bitsOf (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
+}
 } // namespace
+
+bool PyxoAudioProcessor::parameterValuesMoved() const noexcept
+{
+    if (! mappedOnce)
+        return true;
+
+    for (std::size_t i = 0; i < allParameters.size(); ++i)
+        if (bitsOf (allParameters[i]->getValue()) != mappedValues[i])
+            return true;
+
+    return false;
+}
 
 void PyxoAudioProcessor::updateParameters() noexcept
 {
+    // Recorded before the values are read, so that a change landing during the mapping maps again.
+    for (std::size_t i = 0; i < allParameters.size(); ++i)
+        mappedValues[i] = bitsOf (allParameters[i]->getValue());
+    mappedOnce = true;
+
     // Before the host has given a rate, map for the engine's own default instead of dividing by zero.
     const auto hostRate = getSampleRate();
     const auto sr = hostRate > 0.0 ? (float) hostRate : engine.sampleRate;

@@ -50,6 +50,9 @@ PyxoAudioProcessor::PyxoAudioProcessor()
     driveAmountParam = findParameter<juce::AudioParameterFloat> (apvts, ParamIds::driveAmount);
     filterTypeParam = findParameter<juce::AudioParameterChoice> (apvts, ParamIds::filterType);
 
+    for (std::size_t i = 0; i < ParamIds::all.size(); ++i)
+        allParameters[i] = findParameter<juce::RangedAudioParameter> (apvts, ParamIds::all[i]);
+
     apvts.state.setProperty ("presetName", "Init", nullptr);
     apvts.state.setProperty ("presetType", 0, nullptr);
     apvts.state.setProperty ("presetIndex", 0, nullptr);
@@ -119,9 +122,10 @@ void PyxoAudioProcessor::setCurrentProgram (int index)
     currentProgram = index;
 }
 
-const juce::String PyxoAudioProcessor::getProgramName (int)
+const juce::String PyxoAudioProcessor::getProgramName (int index)
 {
-    return {};
+    // Hosts list the one program that the VST3 wrapper publishes; an unnamed one fails validation.
+    return index == 0 ? juce::String ("Default") : juce::String();
 }
 
 void PyxoAudioProcessor::changeProgramName (int, const juce::String&) {}

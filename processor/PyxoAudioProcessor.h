@@ -3,12 +3,16 @@
 #include "engine/SynthEngine.h"
 #include "presets/PresetManager.h"
 #include "processor/FactoryPreset.h"
+#include "processor/ParamIds.h"
 #include "processor/ScopeRingBuffer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class PyxoAudioProcessor : public juce::AudioProcessor, public juce::ValueTree::Listener
@@ -96,10 +100,21 @@ public:
     // Maps all 29 parameter values into the engine's parameter block (audio thread).
     void updateParameters() noexcept;
 
+    // True when any parameter's value differs from the one the last mapping read (audio thread).
+    bool parameterValuesMoved() const noexcept;
+
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void createFactoryPresets();
     void renderWithMidi (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+
+    // Every parameter in ParamIds order, and the normalised values that the last mapping read. Host
+    // automation, knobs and state loads all land in the parameters' atomic values, so comparing them at
+    // the start of a block catches a change from any thread, without a lock or a message loop.
+    static constexpr auto numParameters = std::tuple_size_v<decltype (ParamIds::all)>;
+    std::array<juce::RangedAudioParameter*, numParameters> allParameters{};
+    std::array<std::uint32_t, numParameters> mappedValues{};
+    bool mappedOnce = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PyxoAudioProcessor)
 };

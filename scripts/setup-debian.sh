@@ -10,7 +10,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get -o DPkg::Lock::Timeout=600 update
 apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
-    build-essential g++ cmake ninja-build pkg-config git dpkg-dev \
+    build-essential g++ cmake ninja-build pkg-config git dpkg-dev debian-archive-keyring \
     juce-modules-source \
     libgtest-dev libgmock-dev libbenchmark-dev \
     clang-14 libclang-rt-14-dev llvm-14 \

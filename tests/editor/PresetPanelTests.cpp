@@ -313,3 +313,35 @@ TEST_F (PanelFixture, StateReplacedOnAnotherThreadReachesTheBoxOnTheMessageThrea
     MessageLoop::runFor (50);
     SUCCEED();
 }
+
+TEST_F (PanelFixture, StateRestoredOnTheMessageThreadShowsItsNameAndItsMarker)
+{
+    // The panel listens after the preset service, so JUCE 7 tells it of a new tree first.
+    open();
+
+    const auto chunkNamed = [this] (const char* name, int marked)
+    {
+        PyxoAudioProcessor source;
+        source.apvts.state.setProperty (presetName, name, nullptr);
+        source.apvts.state.setProperty (presetParamsDidChange, marked, nullptr);
+        juce::MemoryBlock chunk;
+        source.getStateInformation (chunk);
+        return chunk;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int marked;
+        const char* expectedText;
+    };
+
+    for (const auto& c : {Case{"Song A", 0, "Song A"}, Case{"Song B", 1, "Song B*"}, Case{"Song A", 0, "Song A"}})
+    {
+        SCOPED_TRACE (c.expectedText);
+        const auto chunk = chunkNamed (c.name, c.marked);
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (box().getText(), c.expectedText);
+        EXPECT_EQ (processor.presetManager->currentPresetName(), c.name);
+    }
+}

@@ -34,13 +34,23 @@ protected:
         HostedPlugin::render (*instance, 8, chord);
 
         ASSERT_TRUE (instance->hasEditor());
+        openEditor();
+    }
+
+    // Opens the host's window at the screen's top-left corner, as a host shows a plug-in window.
+    void openEditor()
+    {
         editor.reset (instance->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
-
-        editor->setTopLeftPosition (0, 0);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+        showOnDesktop (*editor);
         keepPlaying (500);
+    }
+
+    static void showOnDesktop (juce::AudioProcessorEditor& window)
+    {
+        window.setTopLeftPosition (0, 0);
+        window.addToDesktop (0);
+        window.setVisible (true);
     }
 
     void TearDown() override
@@ -213,5 +223,162 @@ TEST_F (EditorWindow, DrawsTheScaledDesignAndWritesASnapshot)
             EXPECT_GE (rowsCrossedByTheScopeTrace (image), 10) << "the oscilloscope shows no waveform";
             writeSnapshot (image);
         }
+    }
+}
+
+namespace
+{
+// The preset box: the panel sits at (5, 5) of the design, its box 20 pixels below the panel's top.
+const juce::Rectangle<int> presetBoxArea (5, 25, 531, 56);
+
+// The host's saved state with another preset name and modified flag, as a project would hold it.
+// JUCE's host keeps the component's state in base64 inside its own XML; the component's state starts
+// with the plug-in's chunk, which the wrapper may follow with data of its own.
+juce::MemoryBlock stateNamed (juce::AudioPluginInstance& instance, const juce::String& name, bool modified)
+{
+    juce::MemoryBlock hostChunk;
+    instance.getStateInformation (hostChunk);
+
+    const auto host = juce::AudioProcessor::getXmlFromBinary (hostChunk.getData(), (int) hostChunk.getSize());
+    auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock componentState;
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()) ||
+        componentState.getSize() < 8)
+    {
+        ADD_FAILURE() << "the host's state holds no component state";
+        return hostChunk;
+    }
+
+    const auto pluginChunkSize = 8 + (size_t) juce::ByteOrder::littleEndianInt (componentState.begin() + 4) + 1;
+    auto plugin = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
+    auto* parameters = plugin != nullptr ? plugin->getChildByName ("Parameters") : nullptr;
+    if (parameters == nullptr || pluginChunkSize > componentState.getSize())
+    {
+        ADD_FAILURE() << "the plug-in's state holds no parameter tree";
+        return hostChunk;
+    }
+
+    parameters->setAttribute ("presetName", name);
+    parameters->setAttribute ("presetParamsDidChange", modified ? 1 : 0);
+
+    juce::MemoryBlock newState;
+    juce::AudioProcessor::copyXmlToBinary (*plugin, newState);
+    newState.append (componentState.begin() + pluginChunkSize, componentState.getSize() - pluginChunkSize);
+
+    component->deleteAllTextElements();
+    component->addTextElement (newState.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*host, result);
+    return result;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+} // namespace
+
+TEST_F (EditorWindow, PresetBoxShowsEachRestoredStatesNameAndMarker)
+{
+    const XWindowGrabber grabber;
+    ASSERT_TRUE (grabber.isAvailable());
+
+    const auto boxOf = [&] (juce::AudioProcessorEditor& window)
+    {
+        const auto image = grabber.grab (window.getWindowHandle());
+        return image.isValid() ? image.getClippedImage (presetBoxArea).createCopy() : juce::Image();
+    };
+
+    // What a newly opened editor shows for a state: the panel reads the name while it is built. A new
+    // panel shows an unmarked name only when a menu item carries it, so the unmarked state here takes
+    // a factory preset's name; the marked ones show any name.
+    const auto boxOfAFreshEditor = [&] (const juce::MemoryBlock& chunk)
+    {
+        auto other = HostedPlugin::create();
+        juce::Image box;
+
+        if (other != nullptr)
+        {
+            other->setStateInformation (chunk.getData(), (int) chunk.getSize());
+            std::unique_ptr<juce::AudioProcessorEditor> window (other->createEditorIfNeeded());
+            if (window == nullptr)
+                return box;
+
+            showOnDesktop (*window);
+
+            // Drawn once two grabs in a row agree.
+            for (int attempt = 0; attempt < 30; ++attempt)
+            {
+                HostedPlugin::pumpMessages (100);
+                auto next = boxOf (*window);
+                if (samePixels (next, box))
+                    break;
+                box = next;
+            }
+
+            window = nullptr;
+            HostedPlugin::pumpMessages (100);
+        }
+
+        return box;
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool modified;
+    };
+
+    const Case restores[] = {{"Song A", true}, {"Brassy", false}, {"Song B", true}};
+    std::vector<juce::Image> expected;
+
+    // The host's window is closed meanwhile, so that two windows never overlap; then it opens again.
+    editor = nullptr;
+    HostedPlugin::pumpMessages (100);
+
+    for (const auto& c : restores)
+        expected.push_back (boxOfAFreshEditor (stateNamed (*instance, c.name, c.modified)));
+
+    openEditor();
+    ASSERT_NE (editor, nullptr);
+
+    const auto atInit = boxOf (*editor);
+    ASSERT_TRUE (atInit.isValid());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        ASSERT_FALSE (samePixels (atInit, expected[i])) << restores[i].name << " looks like Init";
+        ASSERT_FALSE (samePixels (expected[i], expected[(i + 1) % expected.size()])) << restores[i].name;
+    }
+
+    for (size_t i = 0; i < std::size (restores); ++i)
+    {
+        SCOPED_TRACE (testing::Message() << "restore " << i + 1 << ": " << restores[i].name
+                                         << (restores[i].modified ? " (modified)" : ""));
+
+        // The host restores the state on its message thread, with the editor open.
+        const auto chunk = stateNamed (*instance, restores[i].name, restores[i].modified);
+        instance->setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        auto shown = boxOf (*editor);
+        for (int attempt = 0; attempt < 30 && ! samePixels (shown, expected[i]); ++attempt)
+        {
+            keepPlaying (100);
+            shown = boxOf (*editor);
+        }
+
+        EXPECT_TRUE (samePixels (shown, expected[i]));
+
+        // It stays so once JUCE has copied the restored values into the plug-in's state on its timer.
+        keepPlaying (500);
+        EXPECT_TRUE (samePixels (boxOf (*editor), expected[i])) << "later";
     }
 }

@@ -1,6 +1,9 @@
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/base/smartpointer.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 namespace
 {
@@ -230,22 +233,15 @@ TEST_F (HostedPyxo, FollowsAutomationOfOutputLevel)
     const auto atDefault = HostedPlugin::render (*instance, blocksFor (0.2));
     ASSERT_GT (atDefault.rms, 1.0e-2f);
 
-    // -24 dB. The change travels like host automation: in the next block's parameter changes, and
-    // from there through the plug-in's state tree, which JUCE updates on a timer in real time.
+    // -24 dB. The change travels like host automation: in the next block's parameter changes, which
+    // the plug-in maps at the start of that block. No message loop is needed for it.
     outputLevel->beginChangeGesture();
     outputLevel->setValueNotifyingHost (0.0f);
     outputLevel->endChangeGesture();
 
-    auto automated = atDefault;
-
-    for (int attempt = 0; attempt < 200 && automated.rms > 0.1f * atDefault.rms; ++attempt)
-    {
-        juce::Thread::sleep (10);
-        automated = HostedPlugin::render (*instance, 4);
-    }
-
     // Let the gain ramp end, then compare with the expected factor of 10^(-24/20).
-    automated = HostedPlugin::render (*instance, blocksFor (0.2));
+    HostedPlugin::render (*instance, blocksFor (0.1));
+    const auto automated = HostedPlugin::render (*instance, blocksFor (0.2));
     EXPECT_NEAR (automated.rms / atDefault.rms, 0.063f, 0.015f);
     EXPECT_EQ (currentText (*instance, "Output Level"), juce::String ("-24.0"));
 }
@@ -293,4 +289,45 @@ TEST_F (HostedPyxo, RestoresSavedStateInASecondInstanceByteForByte)
     juce::MemoryBlock savedAgain;
     second->getStateInformation (savedAgain);
     EXPECT_EQ (savedAgain, saved);
+}
+
+TEST_F (HostedPyxo, PublishesOneProgramNamedDefault)
+{
+    // JUCE's host lists programs only behind a program-change parameter, which a plug-in with one
+    // program lacks; a VST3 host (and Steinberg's validator) reads the wrapper's program list.
+    struct ProgramLists : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            auto* component = client.getIComponentPtr();
+            Steinberg::Vst::IUnitInfo* found = nullptr;
+            if (component == nullptr ||
+                component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &found) != Steinberg::kResultOk ||
+                found == nullptr)
+                return;
+
+            const Steinberg::IPtr<Steinberg::Vst::IUnitInfo> unitInfo (found, false);
+
+            for (Steinberg::int32 list = 0; list < unitInfo->getProgramListCount(); ++list)
+            {
+                Steinberg::Vst::ProgramListInfo info{};
+                if (unitInfo->getProgramListInfo (list, info) != Steinberg::kResultOk)
+                    continue;
+
+                for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+                {
+                    Steinberg::Vst::String128 name{};
+                    unitInfo->getProgramName (info.id, program, name);
+                    names.add (
+                        juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) name)));
+                }
+            }
+        }
+
+        juce::StringArray names;
+    } lists;
+
+    instance->getExtensions (lists);
+    EXPECT_EQ (lists.names, juce::StringArray ("Default"));
+    EXPECT_EQ (instance->getNumPrograms(), 0) << "no program-change parameter";
 }

@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 #include "processor/MidiSpans.h"
 
+#include <thread>
 #include <vector>
 
 namespace
@@ -163,21 +164,32 @@ TEST_F (PreparedProcessor, ProgramChangesBelowThePresetCountAreRecorded)
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 }
 
-TEST_F (PreparedProcessor, MapsOnlyWhenSomethingChangedUnlessOffline)
+TEST_F (PreparedProcessor, MapsWhenAValueOrTheFlagChangedAndOnEveryBlockOffline)
 {
     renderBlock (processor, 32);
     ASSERT_FALSE (processor.parametersChanged.load());
 
-    setParameter (processor, ParamIds::driveAmount, 50.0f); // no timer runs here, so no flag either
+    // A field the mapping would overwrite shows whether a block mapped.
+    processor.engine.drive = 7.0f;
     renderBlock (processor, 32);
-    EXPECT_FLOAT_EQ (processor.engine.drive, 0.0f);
+    EXPECT_FLOAT_EQ (processor.engine.drive, 7.0f) << "nothing changed, nothing mapped";
 
+    // No timer runs here and no flag is set: the moved value alone maps in the next block.
+    setParameter (processor, ParamIds::driveAmount, 50.0f);
+    ASSERT_FALSE (processor.parametersChanged.load());
+    renderBlock (processor, 32);
+    EXPECT_FLOAT_EQ (processor.engine.drive, 5.0f);
+
+    processor.engine.drive = 7.0f;
     processor.parametersChanged = true;
     renderBlock (processor, 32);
     EXPECT_FLOAT_EQ (processor.engine.drive, 5.0f);
     EXPECT_FALSE (processor.parametersChanged.load());
 
     processor.setNonRealtime (true);
+    processor.engine.drive = 7.0f;
+    renderBlock (processor, 32);
+    EXPECT_FLOAT_EQ (processor.engine.drive, 5.0f) << "offline maps every block";
     setParameter (processor, ParamIds::driveAmount, 20.0f);
     renderBlock (processor, 32);
     EXPECT_FLOAT_EQ (processor.engine.drive, 2.0f);
@@ -186,6 +198,33 @@ TEST_F (PreparedProcessor, MapsOnlyWhenSomethingChangedUnlessOffline)
     processor.parametersChanged = true;
     renderBlock (processor, 32);
     EXPECT_TRUE (processor.parametersChanged.load()); // offline blocks leave the flag alone
+}
+
+TEST_F (PreparedProcessor, ChangesFromOtherThreadsAndFromTheBlockItselfMapInTheNextBlock)
+{
+    renderBlock (processor, 64, midiOf ({{juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0}}));
+
+    // A knob or a host thread, with no message loop anywhere.
+    std::thread knob ([this] { setParameter (processor, ParamIds::filterFreq, 25.0f); });
+    knob.join();
+    renderBlock (processor, 64);
+    EXPECT_FLOAT_EQ (processor.engine.cutoffBase, 0.08f * 25.0f - 1.5f);
+
+    // Controller 7 moves Output Level during a block: the gain follows from the next block on.
+    renderBlock (processor, 64, midiOf ({{juce::MidiMessage::controllerEvent (1, 7, 0), 10}}));
+    EXPECT_FLOAT_EQ (processor.engine.outputGain.getTargetValue(), 1.0f);
+    renderBlock (processor, 64);
+    EXPECT_FLOAT_EQ (processor.engine.outputGain.getTargetValue(), juce::Decibels::decibelsToGain (-24.0f));
+
+    // A state load from the host's thread.
+    PyxoAudioProcessor source;
+    setParameter (source, ParamIds::driveAmount, 90.0f);
+    juce::MemoryBlock chunk;
+    source.getStateInformation (chunk);
+    std::thread host ([&] { processor.setStateInformation (chunk.getData(), (int) chunk.getSize()); });
+    host.join();
+    renderBlock (processor, 64);
+    EXPECT_FLOAT_EQ (processor.engine.drive, 9.0f);
 }
 
 TEST_F (PreparedProcessor, PresetLoadResetsVoicesThenMapsAtTheNextBlock)

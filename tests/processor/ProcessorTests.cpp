@@ -37,9 +37,12 @@ TEST (Processor, ProgramsOnlyRecord)
     EXPECT_EQ (processor.currentProgram, 7);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (1), "");
     EXPECT_EQ (processor.getProgramName (3), "");
+    EXPECT_EQ (processor.getProgramName (-1), "");
     processor.changeProgramName (0, "Renamed");
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.apvts.state["presetName"].toString(), "Init");
 }
 

@@ -68,6 +68,9 @@ TEST_F (RealtimeSafety, ProcessBlockNeverAllocates)
     processor.parametersChanged = true;
     EXPECT_EQ (block(), 0u) << "a block that maps the parameters";
 
+    setParameter (processor, ParamIds::filterFreq, 30.0f);
+    EXPECT_EQ (block(), 0u) << "a block that maps a moved value";
+
     processor.presetManager->applyPreset ("Fifth Pad-like", 8);
     EXPECT_EQ (block(), 0u) << "after a preset load";
 
