@@ -4,6 +4,16 @@ if(NOT WIN32)
     return()
 endif()
 
+# Steinberg's SDK, built for its validator, includes this file right after its project() call
+# (CMAKE_PROJECT_vstsdk_INCLUDE): it detects the platform before the toolchain file has been read.
+if(PROJECT_NAME STREQUAL "vstsdk")
+    set(SMTG_LINUX FALSE CACHE INTERNAL "")
+    set(SMTG_WIN TRUE CACHE INTERNAL "")
+    # The validator's entry point is wmain; a plain Windows machine has no MinGW runtime DLLs.
+    add_link_options(-municode -static)
+    return()
+endif()
+
 if(NOT MINGW)
     message(FATAL_ERROR "The Windows build is set up for MinGW-w64 (cmake/mingw-w64-x86_64.cmake)")
 endif()

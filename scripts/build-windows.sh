@@ -65,10 +65,32 @@ cmake -S . -B "$build" -G Ninja \
     -DCMAKE_PREFIX_PATH="$deps" \
     -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 \
     -DPYXO_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --parallel "$jobs" ${PYXO_TARGETS:+--target $PYXO_TARGETS}
+cmake --build "$build" --parallel "$jobs"
 echo "windows build: $((SECONDS - start)) s"
 
+# Steinberg's validator for Windows, cross-built the same way; its self-test after the build would need Windows.
+validator=$(bash scripts/build-validator.sh build/windows-validator \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_PROJECT_vstsdk_INCLUDE="$root/cmake/PyxoPlatform.cmake" \
+    -DSMTG_RUN_VST_VALIDATOR=OFF 2>build/windows-validator.log) || { tail -n 30 build/windows-validator.log; exit 1; }
+
 if [ "$runTests" -eq 1 ]; then
+    stage=$SECONDS
+    bundle=$build/processor/Pyxo_artefacts/Release/VST3/Pyxo.vst3
+    report=build/windows-validator/report.txt
+    bash scripts/wine-run.sh "$validator" -e "$bundle" > "$report" 2>&1 || true
+    # Windows programs end their lines with CR LF.
+    summary=$(tr -d '\r' < "$report" | grep -E '^Result: [0-9]+ tests passed, [0-9]+ tests failed' | tail -n 1 || true)
+    echo "windows validator under wine: ${summary:-no result line (see $report)}"
+    case $summary in
+        *", 0 tests failed") ;;
+        *)
+            grep -E -B2 'ERROR|\[Failed\]' "$report" | tail -n 40 || true
+            exit 1
+            ;;
+    esac
+    echo "windows validator stage: $((SECONDS - stage)) s"
+
     stage=$SECONDS
     # One display for every program of the Wine prefix (the hosted editor test opens a window).
     xvfb-run -a -s "-screen 0 1280x1024x24" \

@@ -30,6 +30,13 @@ mkdir -p "$(dirname "$WINEPREFIX")"
         /usr/lib/wine/wineserver -w
         touch "$WINEPREFIX/.pyxo-ready"
     fi
+
+    # Wine's desktop process takes the X display of the program that starts it, and the prefix's other
+    # programs share it: with another display (or none) a program waits until those have ended.
+    if [ "$(cat "$WINEPREFIX.display" 2>/dev/null || true)" != "${DISPLAY:-none}" ]; then
+        /usr/lib/wine/wineserver -w
+        echo "${DISPLAY:-none}" > "$WINEPREFIX.display"
+    fi
 ) 9>"$WINEPREFIX.lock"
 
 documentsRoot=$WINEPREFIX/drive_c/pyxo-documents
