@@ -15,7 +15,7 @@ void guardOutputBuffer (float* samples, int numSamples) noexcept
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = samples[i];
-        usable += (x >= -2.0f) & (x <= 2.0f);
+        usable += (x >= -runawayOutputLevel) & (x <= runawayOutputLevel);
         samples[i] = std::min (1.0f, std::max (-1.0f, x));
     }
 

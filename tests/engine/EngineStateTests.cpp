@@ -136,7 +136,7 @@ TEST (EngineState, TwoEnginesMakeDifferentNoise)
     int equal = 0;
 
     for (int i = 0; i < 64; ++i)
-        equal += first->noiseGenerator.nextFloat() == second->noiseGenerator.nextFloat() ? 1 : 0;
+        equal += sameBits (first->noiseGenerator.nextFloat(), second->noiseGenerator.nextFloat()) ? 1 : 0;
 
     EXPECT_LT (equal, 4);
 }

@@ -1,9 +1,30 @@
 #include "tests/engine/EngineTestHelpers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
+// The output rule sample by sample: clip to +-1 until a sample that is not finite or is beyond the
+// runaway level, which silences the whole buffer.
+void referenceGuard (float* samples, int numSamples)
+{
+    if (samples == nullptr)
+        return;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (! std::isfinite (samples[i]) || std::abs (samples[i]) > runawayOutputLevel)
+        {
+            std::fill (samples, samples + numSamples, 0.0f);
+            return;
+        }
+
+        samples[i] = juce::jlimit (-1.0f, 1.0f, samples[i]);
+    }
+}
+
 float envelopeCoefficient (float x, float stepSeconds)
 {
     return std::exp (-std::exp (5.5f - 0.075f * x) * stepSeconds);
@@ -183,8 +204,8 @@ void referenceRenderBlock (SynthEngine& engine, float* left, float* right, int n
         }
     }
 
-    guardOutputBuffer (left, numSamples);
-    guardOutputBuffer (right, numSamples);
+    referenceGuard (left, numSamples);
+    referenceGuard (right, numSamples);
 }
 
 void renderStereo (SynthEngine& engine, std::vector<float>& left, std::vector<float>& right, int numSamples,
@@ -213,6 +234,11 @@ void noteOff (SynthEngine& engine, int note, int channel)
 void controller (SynthEngine& engine, int number, int value)
 {
     engine.handleMidiMessage (0xB0, number, value);
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
 bool engineStateIsFinite (const SynthEngine& engine)

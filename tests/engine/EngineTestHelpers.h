@@ -47,5 +47,8 @@ void noteOn (SynthEngine& engine, int note, int velocity = 100, int channel = 0)
 void noteOff (SynthEngine& engine, int note, int channel = 0);
 void controller (SynthEngine& engine, int number, int value);
 
+// Exact equality of two floats, bit for bit.
+bool sameBits (float a, float b);
+
 // Checks the fields the engine keeps between blocks; false when any is NaN or infinite.
 bool engineStateIsFinite (const SynthEngine& engine);

@@ -2,16 +2,10 @@
 
 #include "engine/VoiceOscillators.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
 {
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
-
 void expectSameBits (const std::vector<float>& a, const std::vector<float>& b, const char* what)
 {
     ASSERT_EQ (a.size(), b.size());

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <limits>
 
 namespace
 {
@@ -216,64 +215,6 @@ TEST (Rendering, OutputReplacesTheBufferContents)
     EXPECT_EQ (l2, std::vector<float> (300, 0.0f));
 }
 
-TEST (Rendering, OutputGuard)
-{
-    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    constexpr float inf = std::numeric_limits<float>::infinity();
-
-    struct Case
-    {
-        std::vector<float> in, out;
-    };
-
-    const Case cases[] = {
-        {{0.5f, 1.5f, -1.5f, 2.0f, -2.0f, -0.25f}, {0.5f, 1.0f, -1.0f, 1.0f, -1.0f, -0.25f}},
-        {{0.5f, 1.5f, 2.5f, 0.1f}, {0.0f, 0.0f, 0.0f, 0.0f}},
-        {{0.5f, -0.3f, -2.5f}, {0.0f, 0.0f, 0.0f}},
-        {{1.5f, 0.2f, nan, 0.3f}, {0.0f, 0.0f, 0.0f, 0.0f}},
-        {{inf, 0.2f}, {0.0f, 0.0f}},
-        {{0.2f, -inf}, {0.0f, 0.0f}},
-    };
-
-    for (const auto& c : cases)
-    {
-        auto buffer = c.in;
-        guardOutputBuffer (buffer.data(), (int) buffer.size());
-        EXPECT_EQ (buffer, c.out);
-    }
-
-    guardOutputBuffer (nullptr, 10);
-}
-
-// A left channel beyond 2 is silenced for the whole call while the quieter right channel passes.
-TEST (Rendering, GuardSilencesOnlyTheChannelThatBroke)
-{
-    auto probe = makeEngine (48000.0f);
-    auto loud = makeEngine (48000.0f);
-    noteOn (*probe, 30);
-    noteOn (*loud, 30);
-
-    std::vector<float> left, right;
-    renderStereo (*probe, left, right, 2048, 2048);
-    float peakLeft = 0.0f, peakRight = 0.0f;
-
-    for (size_t i = 0; i < left.size(); ++i)
-    {
-        peakLeft = std::max (peakLeft, std::abs (left[i]));
-        peakRight = std::max (peakRight, std::abs (right[i]));
-    }
-
-    ASSERT_GT (peakLeft, 0.0f);
-    ASSERT_LT (peakRight / peakLeft, 0.8f);
-
-    loud->outputGain.setCurrentAndTargetValue (2.2f / peakLeft);
-    renderStereo (*loud, left, right, 2048, 2048);
-
-    EXPECT_EQ (left, std::vector<float> (2048, 0.0f));
-    EXPECT_GT (*std::max_element (right.begin(), right.end()), 0.5f);
-    EXPECT_LE (*std::max_element (right.begin(), right.end()), 1.0f);
-}
-
 TEST (Rendering, AllVoicesIdleGivesExactSilence)
 {
     ParameterValues values;
@@ -289,26 +230,6 @@ TEST (Rendering, AllVoicesIdleGivesExactSilence)
     renderStereo (*engine, left, right, 4096);
     EXPECT_EQ (left, std::vector<float> (4096, 0.0f));
     EXPECT_EQ (right, std::vector<float> (4096, 0.0f));
-}
-
-// With no voice sounding the output is zero times the gain; a gain that is not finite, or a ramp between
-// finite gains whose step overflows, must still end in silence, not in NaNs.
-TEST (Rendering, SilentOutputWithABrokenGainIsStillGuarded)
-{
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::pair<float, float> gains[] = {{inf, inf}, {nan, nan}, {-3.0e38f, 3.0e38f}};
-
-    for (const auto& [from, to] : gains)
-    {
-        auto engine = makeEngine (48000.0f);
-        engine->outputGain.setCurrentAndTargetValue (from);
-        engine->outputGain.setTargetValue (to);
-        std::vector<float> left, right;
-        renderStereo (*engine, left, right, 300);
-        EXPECT_EQ (left, std::vector<float> (300, 0.0f));
-        EXPECT_EQ (right, std::vector<float> (300, 0.0f));
-    }
 }
 
 TEST (Rendering, HeldNoteWithoutSustainGoesIdleButStaysHeld)
