@@ -1,18 +1,23 @@
+#include "tests/common/TestPlatform.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <unistd.h>
+#include <iostream>
 
 // The main of the test binaries that link the plug-in's code. JUCE is initialised on this thread, which
-// is thus the message thread, and HOME points at a fresh folder before JUCE first looks at it, so that
-// the preset folder of every test process is its own, starts empty and is never the user's.
+// is thus the message thread, and the preset folder lies in a fresh folder of this process's own
+// (TestPlatform::makePrivatePresetRoot), set up before JUCE first looks, so that it starts empty and
+// is never the user's.
 int main (int argc, char** argv)
 {
-    char home[] = "/tmp/pyxo-test-home-XXXXXX";
-    if (mkdtemp (home) == nullptr || setenv ("HOME", home, 1) != 0)
+    const auto root = TestPlatform::makePrivatePresetRoot();
+    if (root == juce::File())
+    {
+        std::cerr << "no private folder for the preset folder (on Windows, run through scripts/wine-run.sh)\n";
         return 2;
+    }
 
     testing::InitGoogleTest (&argc, argv);
 
@@ -22,6 +27,6 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    juce::File (home).deleteRecursively();
+    root.deleteRecursively();
     return result;
 }

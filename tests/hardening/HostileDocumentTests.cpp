@@ -4,6 +4,7 @@
 
 #include "presets/PresetManager.h"
 #include "processor/PyxoAudioProcessor.h"
+#include "tests/common/TestPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,9 @@ TEST (HostileDocuments, PresetFilesThatJuceMishandlesAreNotInstalled)
 // an overlong zero): such a file is left out of the list, the others stay.
 TEST (HostileDocuments, PresetFilesNamedInMalformedUtf8AreLeftOut)
 {
+    if (! TestPlatform::fileNamesAreBytes)
+        GTEST_SKIP() << "file names are UTF-16 text here";
+
     PyxoAudioProcessor processor;
     auto& presets = *processor.presetManager;
     const auto folder = Service::PresetManager::getPresetFolder();

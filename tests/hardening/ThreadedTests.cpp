@@ -6,6 +6,7 @@
 // in every build no block may allocate and the output must stay finite. After the last state load the
 // engine must play with that state's values.
 
+#include "presets/PresetManager.h"
 #include "processor/PyxoAudioProcessor.h"
 #include "tests/common/AllocationCounter.h"
 #include "tests/hardening/EngineStateCheck.h"
@@ -199,8 +200,7 @@ private:
 
 TEST (ThreadedHost, AudioHostControlStatePresetsAndEditorAtOnce)
 {
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Amber Kiosk/Presets/Pyxo");
+    const auto folder = Service::PresetManager::getPresetFolder();
     PyxoAudioProcessor processor;
     ASSERT_TRUE (folder.isDirectory());
 

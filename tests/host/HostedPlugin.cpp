@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include "tests/common/TestPlatform.h"
+
 #include <gtest/gtest.h>
 
 namespace HostedPlugin
@@ -13,7 +15,7 @@ juce::PluginDescription describe()
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle().getFullPathName());
+    format.findAllTypesForFile (found, TestPlatform::vst3ModuleToOpen (bundle()).getFullPathName());
 
     if (found.size() != 1)
     {

@@ -3,11 +3,12 @@
 #include "presets/PresetManager.h"
 #include "processor/ParamIds.h"
 #include "processor/PyxoAudioProcessor.h"
+#include "tests/common/TestPlatform.h"
 #include "tests/processor/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
-// A processor with an empty preset folder (inside the test's own HOME, see tests/common/TestMain.cpp).
+// A processor with an empty preset folder (inside the test process's own folder, see tests/common/TestMain.cpp).
 struct PresetFolderTest : ::testing::Test
 {
     std::unique_ptr<PyxoAudioProcessor> processor;
@@ -16,7 +17,7 @@ struct PresetFolderTest : ::testing::Test
     void SetUp() override
     {
         folder = Service::PresetManager::getPresetFolder();
-        ASSERT_TRUE (folder.getFullPathName().startsWith ("/tmp/pyxo-test-home-")) << folder.getFullPathName();
+        ASSERT_TRUE (TestPlatform::isPrivate (folder)) << folder.getFullPathName();
         folder.deleteRecursively();
         processor = std::make_unique<PyxoAudioProcessor>();
     }

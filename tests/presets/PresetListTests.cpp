@@ -21,8 +21,7 @@ TEST_F (PresetFolderTest, ConstructionCreatesTheFolderAndLeavesAnExistingOneAlon
     EXPECT_EQ (folder.getFileName(), "Pyxo");
     EXPECT_EQ (folder.getParentDirectory().getFileName(), "Presets");
     EXPECT_EQ (folder.getParentDirectory().getParentDirectory().getFileName(), "Amber Kiosk");
-    EXPECT_EQ (folder.getParentDirectory().getParentDirectory().getParentDirectory(),
-               juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    EXPECT_EQ (folder.getParentDirectory().getParentDirectory().getParentDirectory(), TestPlatform::documentsFolder());
 
     const auto file = writeFile ("Keep.preset", "<Parameters/>");
     PyxoAudioProcessor another;
