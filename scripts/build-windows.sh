@@ -77,18 +77,7 @@ validator=$(bash scripts/build-validator.sh build/windows-validator \
 if [ "$runTests" -eq 1 ]; then
     stage=$SECONDS
     bundle=$build/processor/Pyxo_artefacts/Release/VST3/Pyxo.vst3
-    report=build/windows-validator/report.txt
-    bash scripts/wine-run.sh "$validator" -e "$bundle" > "$report" 2>&1 || true
-    # Windows programs end their lines with CR LF.
-    summary=$(tr -d '\r' < "$report" | grep -E '^Result: [0-9]+ tests passed, [0-9]+ tests failed' | tail -n 1 || true)
-    echo "windows validator under wine: ${summary:-no result line (see $report)}"
-    case $summary in
-        *", 0 tests failed") ;;
-        *)
-            grep -E -B2 'ERROR|\[Failed\]' "$report" | tail -n 40 || true
-            exit 1
-            ;;
-    esac
+    bash scripts/run-validator.sh "$validator" "$bundle" build/windows-validator/report.txt bash scripts/wine-run.sh
     echo "windows validator stage: $((SECONDS - stage)) s"
 
     stage=$SECONDS
