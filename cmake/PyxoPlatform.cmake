@@ -31,7 +31,7 @@ target_link_libraries(pyxo_juce_settings INTERFACE "${PYXO_PNG_LIBRARY}" "${PYXO
 # A Windows host has no MinGW runtime DLLs: the plug-in and the test programs carry theirs.
 target_link_options(pyxo_juce_settings INTERFACE -static)
 
-# The tests run under Wine, each test binary as one CTest entry (every Wine start costs seconds).
+# CTest runs the cross-built test programs under Wine.
 if(CMAKE_CROSSCOMPILING)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh")
 endif()

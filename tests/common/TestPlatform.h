@@ -2,9 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#if JUCE_WINDOWS
-#include <windows.h>
-#else
+#if ! JUCE_WINDOWS
 #include <cstdlib>
 #include <unistd.h>
 #endif
