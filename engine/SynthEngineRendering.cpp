@@ -14,7 +14,8 @@ namespace
 inline void renderNoise (juce::Random& generator, bool inlineStep, float& noiseState, float noiseLevel, float* out,
                          int numSamples) noexcept
 {
-    float state = noiseState;
+    // A state that is no longer a number would poison every voice from here on.
+    float state = std::isfinite (noiseState) ? noiseState : 0.0f;
 
     if (inlineStep)
     {
@@ -80,6 +81,10 @@ void SynthEngine::controlTick() noexcept
     if (lfoPhase >= twoPi)
         lfoPhase -= twoPi;
 
+    // Shared by every voice: a phase that is no longer a number would never become one again.
+    if (! std::isfinite (lfoPhase))
+        lfoPhase = 0.0f;
+
     float lfo;
 
     switch (lfoWaveform)
@@ -110,6 +115,9 @@ void SynthEngine::controlTick() noexcept
     filterModulation +=
         ((channelPressure + filterLfoAmount) * lfo + (brightness + cutoffBase) - filterModulation) * 0.005f;
 
+    if (! std::isfinite (filterModulation))
+        filterModulation = 0.0f;
+
     const float filterDrive = limitFinite (1.0f, 10.0f, drive * 0.5f);
 
     for (auto& voice : voices)
@@ -127,6 +135,13 @@ void SynthEngine::controlTick() noexcept
         voice.drive = drive;
         voice.period += (voice.targetPeriod - voice.period) * voice.glideCoef;
         voice.filterEnv.step();
+
+        // The cutoff limits would hide a broken filter envelope as a filter stuck shut.
+        if (! std::isfinite (voice.filterEnv.level))
+        {
+            voice.reset();
+            continue;
+        }
 
         const float cutoff = std::exp (voice.filterEnv.level * voice.filterEnvAmount + filterModulation) *
                              voice.cutoffFactor / voice.pitchBendFactor;
@@ -289,7 +304,7 @@ bool SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcep
         for (int n = 0; n < numSounding; ++n)
         {
             const int k = sounding[n];
-            const auto& voice = voices[k];
+            auto& voice = voices[k];
             const int count = activeSamples[k];
             float* const y = signal[k];
 
@@ -312,6 +327,12 @@ bool SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcep
                 leftSum[i] += panLeft * levels[k][i] * y[i];
                 rightSum[i] += panRight * levels[k][i] * y[i];
             }
+
+            // Oscillators, filter and envelope all feed every sample, and none of them recovers from a
+            // value that is not a number: a voice whose last sample is not finite is broken for good.
+            // Silenced here, it is free for the next note; the guard keeps the broken span from the host.
+            if (! std::isfinite (levels[k][count - 1] * y[count - 1]))
+                voice.reset();
         }
     }
 

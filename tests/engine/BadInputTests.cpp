@@ -1,6 +1,7 @@
 #include "tests/engine/EngineTestHelpers.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -108,5 +109,85 @@ TEST (BadInput, RandomMessagesAndParametersKeepTheStateFinite)
                 }
             }
         }
+    }
+}
+
+namespace
+{
+float rmsOf (const std::vector<float>& left, const std::vector<float>& right)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < left.size(); ++i)
+        sum += (double) left[i] * left[i] + (double) right[i] * right[i];
+    return (float) std::sqrt (sum / (2.0 * (double) left.size()));
+}
+} // namespace
+
+// However a state that is no longer a number arises, it silences at most the block that carried it: a
+// broken voice is reset, a broken shared state starts again, and the engine plays on.
+TEST (BadInput, ABrokenStateIsSilentForOneBlockAtMost)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (SynthEngine&)> breakState;
+    };
+
+    const Case cases[] = {
+        {"filter state not a number", [] (SynthEngine& e) { e.voices[1].filter.processSample (nan, 0); }},
+        {"filter envelope level", [] (SynthEngine& e) { e.voices[1].filterEnv.level = nan; }},
+        {"unison oscillator phase", [] (SynthEngine& e) { e.voices[1].oscillators[3].phase = nan; }},
+        {"second oscillator phase", [] (SynthEngine& e) { e.voices[1].osc2.phase = -inf; }},
+        {"amplitude envelope level", [] (SynthEngine& e) { e.voices[1].ampEnv.level = inf; }},
+        {"lfo phase", [] (SynthEngine& e) { e.lfoPhase = nan; }},
+        {"cutoff modulation", [] (SynthEngine& e) { e.filterModulation = inf; }},
+        {"noise state", [] (SynthEngine& e) { e.noiseState = nan; }},
+    };
+
+    ParameterValues values;
+    values.noise = 60.0f;
+    values.filterLFO = 40.0f;
+    constexpr int block = 512;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto engine = makeEngine (48000.0f, values, 7);
+        auto twin = makeEngine (48000.0f, values, 7);
+        std::vector<float> left, right;
+
+        for (auto* e : {engine.get(), twin.get()})
+        {
+            for (const auto note : {48, 55, 60})
+                noteOn (*e, note);
+            renderStereo (*e, left, right, 4800);
+        }
+
+        c.breakState (*engine);
+        renderStereo (*engine, left, right, block);
+        renderStereo (*twin, left, right, block);
+
+        // From the next block on, the engine is sound and plays the notes that were not broken, and new ones.
+        renderStereo (*engine, left, right, block);
+        EXPECT_TRUE (engineStateIsFinite (*engine));
+        EXPECT_GT (rmsOf (left, right), 1.0e-3f);
+
+        for (auto* e : {engine.get(), twin.get()})
+            noteOn (*e, 67);
+
+        std::vector<float> twinLeft, twinRight;
+        renderStereo (*engine, left, right, 9600);
+        renderStereo (*twin, twinLeft, twinRight, 9600 + block);
+        twinLeft.erase (twinLeft.begin(), twinLeft.begin() + block);
+        twinRight.erase (twinRight.begin(), twinRight.begin() + block);
+
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i])) << "sample " << i;
+
+        const auto level = juce::Decibels::gainToDecibels (rmsOf (left, right));
+        EXPECT_NEAR (level, juce::Decibels::gainToDecibels (rmsOf (twinLeft, twinRight)), 3.0f);
     }
 }
