@@ -15,7 +15,7 @@ void PyxoAudioProcessor::reset()
 {
     engine.reset();
     // Start at the present level instead of ramping up from the old one.
-    engine.outputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (outputLevelParam->get()));
+    engine.outputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (usableValue (*outputLevelParam)));
 }
 
 void PyxoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -27,6 +27,16 @@ std::uint32_t bitsOf (float x) noexcept
 }
 } // namespace
 
+float PyxoAudioProcessor::usableValue (const juce::AudioParameterFloat& parameter) noexcept
+{
+    auto& usable = usableValues[(std::size_t) parameter.getParameterIndex()];
+
+    if (const auto value = parameter.get(); std::isfinite (value))
+        usable = value;
+
+    return usable;
+}
+
 bool PyxoAudioProcessor::parameterValuesMoved() const noexcept
 {
     if (! mappedOnce)
@@ -52,54 +62,54 @@ void PyxoAudioProcessor::updateParameters() noexcept
     const auto invSr = 1.0f / sr;
     const auto controlSeconds = (float) engine.controlPeriod * invSr;
 
-    engine.outputGain.setTargetValue (juce::Decibels::decibelsToGain (outputLevelParam->get()));
+    engine.outputGain.setTargetValue (juce::Decibels::decibelsToGain (usableValue (*outputLevelParam)));
 
     engine.voiceCount = polyModeParam->getIndex() == 0 ? 1 : 8;
 
-    const auto velocity = filterVelocityParam->get();
+    const auto velocity = usableValue (*filterVelocityParam);
     engine.velocitySensitivity = velocity < -90.0f ? 0.0f : 0.0005f * velocity;
     engine.velocityIgnored = velocity < -90.0f;
 
-    engine.lfoIncrement = std::exp (7.0f * lfoRateParam->get() - 4.0f) * controlSeconds * twoPi;
+    engine.lfoIncrement = std::exp (7.0f * usableValue (*lfoRateParam) - 4.0f) * controlSeconds * twoPi;
 
     engine.glideMode = glideModeParam->getIndex();
-    const auto glideRate = glideRateParam->get();
+    const auto glideRate = usableValue (*glideRateParam);
     engine.glideCoef =
         glideRate < 2.0f ? 1.0f : 1.0f - std::exp (-controlSeconds * std::exp (6.0f - 0.07f * glideRate));
-    engine.glideBend = glideBendParam->get();
+    engine.glideBend = usableValue (*glideBendParam);
 
     // Negative vibrato is pulse-width modulation: only the second oscillator moves.
-    const auto vibrato = vibratoParam->get() / 200.0f;
+    const auto vibrato = usableValue (*vibratoParam) / 200.0f;
     engine.unisonVibrato = vibrato >= 0.0f ? 0.2f * squared (vibrato) : 0.0f;
     engine.osc2Vibrato = 0.2f * squared (vibrato);
 
-    const auto octave = octaveParam->get();
-    const auto tuning = tuningParam->get();
+    const auto octave = usableValue (*octaveParam);
+    const auto tuning = usableValue (*tuningParam);
     engine.basePeriod = sr * std::exp ((-36.3763f - 12.0f * octave - tuning / 100.0f) * 0.057762265f);
-    engine.osc2PeriodRatio = std::pow (1.0594631f, -oscTuneParam->get() - 0.01f * oscFineParam->get());
-    engine.osc2Mix = oscMixParam->get() / 100.0f;
+    engine.osc2PeriodRatio = std::pow (1.0594631f, -usableValue (*oscTuneParam) - 0.01f * usableValue (*oscFineParam));
+    engine.osc2Mix = usableValue (*oscMixParam) / 100.0f;
 
-    engine.ampAttackCoef = envelopeCoefficient (envAttackParam->get(), invSr);
-    engine.ampDecayCoef = envelopeCoefficient (envDecayParam->get(), invSr);
-    engine.ampSustain = envSustainParam->get() / 100.0f;
-    const auto release = envReleaseParam->get();
+    engine.ampAttackCoef = envelopeCoefficient (usableValue (*envAttackParam), invSr);
+    engine.ampDecayCoef = envelopeCoefficient (usableValue (*envDecayParam), invSr);
+    engine.ampSustain = usableValue (*envSustainParam) / 100.0f;
+    const auto release = usableValue (*envReleaseParam);
     engine.ampReleaseCoef = release < 1.0f ? 0.75f : envelopeCoefficient (release, invSr);
 
-    engine.noiseLevel = 0.03f * squared (noiseParam->get() / 100.0f);
+    engine.noiseLevel = 0.03f * squared (usableValue (*noiseParam) / 100.0f);
 
-    engine.cutoffBase = 0.08f * filterFreqParam->get() - 1.5f;
+    engine.cutoffBase = 0.08f * usableValue (*filterFreqParam) - 1.5f;
     engine.filterType = filterTypeParam->getIndex();
-    const auto resonance = filterResoParam->get();
+    const auto resonance = usableValue (*filterResoParam);
     engine.resonance = std::exp (3.0f * resonance / 100.0f);
-    engine.filterLfoAmount = 2.5f * squared (filterLFOParam->get() / 100.0f);
+    engine.filterLfoAmount = 2.5f * squared (usableValue (*filterLFOParam) / 100.0f);
 
-    engine.filterAttackCoef = envelopeCoefficient (filterAttackParam->get(), controlSeconds);
-    engine.filterDecayCoef = envelopeCoefficient (filterDecayParam->get(), controlSeconds);
-    engine.filterSustain = 2.57f * squared (filterSustainParam->get() / 100.0f);
-    engine.filterReleaseCoef = envelopeCoefficient (filterReleaseParam->get(), controlSeconds);
-    engine.filterEnvAmount = 0.06f * filterEnvParam->get();
+    engine.filterAttackCoef = envelopeCoefficient (usableValue (*filterAttackParam), controlSeconds);
+    engine.filterDecayCoef = envelopeCoefficient (usableValue (*filterDecayParam), controlSeconds);
+    engine.filterSustain = 2.57f * squared (usableValue (*filterSustainParam) / 100.0f);
+    engine.filterReleaseCoef = envelopeCoefficient (usableValue (*filterReleaseParam), controlSeconds);
+    engine.filterEnvAmount = 0.06f * usableValue (*filterEnvParam);
 
-    engine.drive = driveAmountParam->get() / 10.0f;
+    engine.drive = usableValue (*driveAmountParam) / 10.0f;
     engine.lfoWaveform = lfoWaveformParam->getIndex();
 
     // Level compensation: computed last, from the new mix and noise level.

@@ -50,8 +50,14 @@ PyxoAudioProcessor::PyxoAudioProcessor()
     driveAmountParam = findParameter<juce::AudioParameterFloat> (apvts, ParamIds::driveAmount);
     filterTypeParam = findParameter<juce::AudioParameterChoice> (apvts, ParamIds::filterType);
 
-    for (std::size_t i = 0; i < ParamIds::all.size(); ++i)
-        allParameters[i] = findParameter<juce::RangedAudioParameter> (apvts, ParamIds::all[i]);
+    for (const auto& id : ParamIds::all)
+    {
+        auto* parameter = findParameter<juce::RangedAudioParameter> (apvts, id);
+        const auto index = (std::size_t) parameter->getParameterIndex();
+        jassert (index < numParameters);
+        allParameters[index] = parameter;
+        usableValues[index] = parameter->convertFrom0to1 (parameter->getDefaultValue());
+    }
 
     apvts.state.setProperty ("presetName", "Init", nullptr);
     apvts.state.setProperty ("presetType", 0, nullptr);

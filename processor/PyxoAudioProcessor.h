@@ -108,13 +108,21 @@ private:
     void createFactoryPresets();
     void renderWithMidi (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
 
-    // Every parameter in ParamIds order, and the normalised values that the last mapping read. Host
+    // A float parameter's value in its own units. A host can send a value that is not a number, which a
+    // float parameter keeps as it is; while it does, the last usable value stands in, so the engine never
+    // sees one. (A choice parameter rounds any value to one of its items.)
+    float usableValue (const juce::AudioParameterFloat& parameter) noexcept;
+
+    // Every parameter by its host index, and the normalised values that the last mapping read. Host
     // automation, knobs and state loads all land in the parameters' atomic values, so comparing them at
     // the start of a block catches a change from any thread, without a lock or a message loop.
     static constexpr auto numParameters = std::tuple_size_v<decltype (ParamIds::all)>;
     std::array<juce::RangedAudioParameter*, numParameters> allParameters{};
     std::array<std::uint32_t, numParameters> mappedValues{};
     bool mappedOnce = false;
+
+    // The last usable value of each float parameter in its own units, by host index; the defaults at first.
+    std::array<float, numParameters> usableValues{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PyxoAudioProcessor)
 };

@@ -1,6 +1,7 @@
 // Drives processBlock as a host and a controller might: any sample rate and block size a host uses, mono
 // or stereo, MIDI events of any bytes at any position (inside, at and beyond the block, out of order),
-// system exclusive, parameter changes between blocks, resets and offline rendering.
+// system exclusive, parameter changes between blocks (values that are not numbers included), resets and
+// offline rendering.
 // After every block the output is finite and within the guard's limits, the engine's state is finite, the
 // ring's write position is valid, the MIDI buffer is empty and nothing was allocated.
 
@@ -9,6 +10,7 @@
 #include "tests/hardening/EngineStateCheck.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -115,10 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             }
             case 4:
             {
-                // A host's automation: any normalised value, the ends included.
+                // A host's automation: any normalised value, the ends included, and what a broken host sends.
                 auto* parameter = processor.getParameters()[in.byte() % processor.getParameters().size()];
                 const auto raw = in.word();
-                parameter->setValueNotifyingHost (raw >= 65535 ? 1.0f : (float) raw / 65535.0f);
+                constexpr auto infinity = std::numeric_limits<float>::infinity();
+                parameter->setValueNotifyingHost (raw == 65532   ? std::numeric_limits<float>::quiet_NaN()
+                                                  : raw == 65533 ? infinity
+                                                  : raw == 65534 ? -infinity
+                                                  : raw >= 65535 ? 1.0f
+                                                                 : (float) raw / 65535.0f);
                 processor.apvts.copyState();
                 break;
             }

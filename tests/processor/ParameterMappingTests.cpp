@@ -1,7 +1,9 @@
 #include "ProcessorFixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -120,4 +122,86 @@ TEST (ParameterMapping, OutputLevelRampsAfterResetItJumps)
     processor.reset();
     EXPECT_FLOAT_EQ (gain.getCurrentValue(), juce::Decibels::decibelsToGain (6.0f));
     EXPECT_FALSE (gain.isSmoothing());
+}
+
+namespace
+{
+// The engine's parameter block, field by field as bits.
+std::vector<std::uint32_t> parameterBlockOf (const SynthEngine& e)
+{
+    const float fields[] = {e.osc2PeriodRatio,
+                            e.basePeriod,
+                            e.osc2Mix,
+                            e.noiseLevel,
+                            e.amplitudePerVelocity,
+                            e.outputGain.getTargetValue(),
+                            e.ampAttackCoef,
+                            e.ampDecayCoef,
+                            e.ampSustain,
+                            e.ampReleaseCoef,
+                            (float) e.voiceCount,
+                            e.velocitySensitivity,
+                            e.velocityIgnored ? 1.0f : 0.0f,
+                            e.lfoIncrement,
+                            e.unisonVibrato,
+                            e.osc2Vibrato,
+                            (float) e.glideMode,
+                            e.glideCoef,
+                            e.glideBend,
+                            e.cutoffBase,
+                            e.resonance,
+                            e.filterLfoAmount,
+                            (float) e.filterType,
+                            e.drive,
+                            (float) e.lfoWaveform,
+                            e.filterAttackCoef,
+                            e.filterDecayCoef,
+                            e.filterSustain,
+                            e.filterReleaseCoef,
+                            e.filterEnvAmount};
+
+    std::vector<std::uint32_t> bits (std::size (fields));
+    std::memcpy (bits.data(), fields, sizeof (fields));
+    return bits;
+}
+} // namespace
+
+TEST (ParameterMapping, AValueThatIsNotANumberLeavesTheLastUsableOneInPlace)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    PyxoAudioProcessor untouched;
+    untouched.prepareToPlay (sampleRate, 256);
+    untouched.updateParameters();
+    const auto defaults = parameterBlockOf (untouched.engine);
+
+    for (const auto& id : ParamIds::all)
+    {
+        SCOPED_TRACE (id.getParamID());
+        PyxoAudioProcessor processor;
+        processor.prepareToPlay (sampleRate, 256);
+        auto& parameter = parameterOf (processor, id);
+
+        // A choice turns any value into one of its items: only float parameters can hold one that is not a number.
+        if (dynamic_cast<juce::AudioParameterFloat*> (&parameter) == nullptr)
+            continue;
+
+        // Before any usable value, the default stands in.
+        parameter.setValueNotifyingHost (nan);
+        processor.updateParameters();
+        EXPECT_EQ (parameterBlockOf (processor.engine), defaults);
+
+        parameter.setValueNotifyingHost (0.37f);
+        processor.updateParameters();
+        const auto moved = parameterBlockOf (processor.engine);
+        EXPECT_NE (moved, defaults);
+
+        parameter.setValueNotifyingHost (nan);
+        processor.updateParameters();
+        EXPECT_EQ (parameterBlockOf (processor.engine), moved);
+
+        // A reset starts at the usable level too.
+        processor.reset();
+        EXPECT_TRUE (std::isfinite (processor.engine.outputGain.getCurrentValue()));
+        EXPECT_GT (processor.engine.outputGain.getCurrentValue(), 0.0f);
+    }
 }
