@@ -1,6 +1,8 @@
 #include "processor/MidiSpans.h"
 #include "processor/PyxoAudioProcessor.h"
 
+#include <utility>
+
 void PyxoAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     engine.setSampleRate (sampleRate);
@@ -21,7 +23,38 @@ void PyxoAudioProcessor::reset()
 void PyxoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    beginBlock (buffer);
 
+    // Back from a bypass, the voices that played on unheard fade in instead of starting mid-waveform.
+    if (std::exchange (bypassed, false))
+    {
+        const auto gain = engine.outputGain.getTargetValue();
+        engine.outputGain.setCurrentAndTargetValue (0.0f);
+        engine.outputGain.setTargetValue (gain);
+    }
+
+    renderWithMidi (buffer, midi);
+    scopeBuffer.write (buffer);
+}
+
+void PyxoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    beginBlock (buffer);
+    bypassed = true;
+
+    // The engine goes on following the keys, the pedal and the time without being heard, so that keys
+    // released during a bypass do not sound on after it, and a chord still held comes back as it is.
+    renderWithMidi (buffer, midi);
+
+    for (auto ch = 0; ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+
+    scopeBuffer.write (buffer);
+}
+
+void PyxoAudioProcessor::beginBlock (juce::AudioBuffer<float>& buffer) noexcept
+{
     const auto numSamples = buffer.getNumSamples();
     const auto lastChannel = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
     for (auto ch = getTotalNumInputChannels(); ch < lastChannel; ++ch)
@@ -37,9 +70,6 @@ void PyxoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         updateParameters();
     else if (parametersChanged.compare_exchange_strong (expected, false) || parameterValuesMoved())
         updateParameters();
-
-    renderWithMidi (buffer, midi);
-    scopeBuffer.write (buffer);
 }
 
 void PyxoAudioProcessor::renderWithMidi (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept

@@ -28,6 +28,8 @@ public:
 
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -106,6 +108,7 @@ public:
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void createFactoryPresets();
+    void beginBlock (juce::AudioBuffer<float>& buffer) noexcept;
     void renderWithMidi (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
 
     // A float parameter's value in its own units. A host can send a value that is not a number, which a
@@ -123,6 +126,9 @@ private:
 
     // The last usable value of each float parameter in its own units, by host index; the defaults at first.
     std::array<float, numParameters> usableValues{};
+
+    // The last block went through processBlockBypassed (audio thread only).
+    bool bypassed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PyxoAudioProcessor)
 };

@@ -1,7 +1,7 @@
 // Drives processBlock as a host and a controller might: any sample rate and block size a host uses, mono
 // or stereo, MIDI events of any bytes at any position (inside, at and beyond the block, out of order),
-// system exclusive, parameter changes between blocks (values that are not numbers included), resets and
-// offline rendering.
+// system exclusive, parameter changes between blocks (values that are not numbers included), resets, offline
+// rendering and bypassed blocks.
 // After every block the output is finite and within the guard's limits, the engine's state is finite, the
 // ring's write position is valid, the MIDI buffer is empty and nothing was allocated.
 
@@ -90,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     midi.clear();
     int blocks = 0;
     int expectedWritePos = 0;
+    bool bypassed = false;
 
     while (! in.empty() && blocks < maxBlocksPerInput)
     {
@@ -142,9 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 {
                     processor.reset();
                 }
-                else
+                else if (choice % 8 < 4)
                 {
                     processor.setNonRealtime (choice % 4 == 2);
+                }
+                else
+                {
+                    bypassed = ! bypassed;
                 }
                 break;
             }
@@ -152,7 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             {
                 {
                     ScopedAllocationCount allocations;
-                    processor.processBlock (buffer, midi);
+                    if (bypassed)
+                        processor.processBlockBypassed (buffer, midi);
+                    else
+                        processor.processBlock (buffer, midi);
                     if (allocations.count() != 0)
                         fuzz::fail ("processBlock allocated");
                 }

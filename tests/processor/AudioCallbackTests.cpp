@@ -265,3 +265,28 @@ TEST (AudioCallback, ResetStartsAtThePresentOutputLevel)
     EXPECT_FLOAT_EQ (processor.engine.outputGain.getCurrentValue(), gain);
     EXPECT_FALSE (processor.engine.outputGain.isSmoothing());
 }
+
+TEST_F (PreparedProcessor, BypassedBlocksAreSilentWhileTheEngineFollowsThePlaying)
+{
+    auto midi = midiOf ({{juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0},
+                         {juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 10},
+                         {juce::MidiMessage::noteOff (1, 64), 300}});
+    juce::AudioBuffer<float> buffer (2, 512);
+    processor.processBlockBypassed (buffer, midi);
+
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+    EXPECT_EQ (processor.scopeBuffer.buffer->getMagnitude (0, processor.scopeBuffer.length), 0.0f);
+    EXPECT_EQ (processor.scopeBuffer.writePos.load(), 512);
+
+    // The engine plays on unheard: one key held and sounding, the other released.
+    EXPECT_EQ (processor.engine.voices[0].note, 60);
+    EXPECT_GT (processor.engine.voices[0].ampEnv.level, 0.5f);
+    EXPECT_EQ (processor.engine.voices[1].note, 0);
+    EXPECT_EQ (processor.engine.voices[1].ampEnv.target, 0.0f);
+
+    // Back from the bypass, the held key fades in over the output gain's ramp of 0.05 s.
+    const auto after = renderBlock (processor, 512);
+    EXPECT_GT (after.getMagnitude (0, 512), 0.01f);
+    EXPECT_NEAR (processor.engine.outputGain.getCurrentValue(), 512.0f / 2205.0f, 1.0e-4f);
+}

@@ -5,10 +5,14 @@
 namespace
 {
 // Runs one block with allocations counted; returns how many there were.
-std::size_t allocationsDuring (PyxoAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+std::size_t allocationsDuring (PyxoAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                               bool bypassed = false)
 {
     const ScopedAllocationCount allocations;
-    processor.processBlock (buffer, midi);
+    if (bypassed)
+        processor.processBlockBypassed (buffer, midi);
+    else
+        processor.processBlock (buffer, midi);
     return allocations.count();
 }
 
@@ -27,10 +31,10 @@ struct RealtimeSafety : ::testing::Test
         midi.ensureSize (4096); // the host owns the MIDI buffer and its storage
     }
 
-    std::size_t block (int numSamples = 512)
+    std::size_t block (int numSamples = 512, bool bypassed = false)
     {
         buffer.setSize (2, numSamples, false, false, true);
-        return allocationsDuring (processor, buffer, midi);
+        return allocationsDuring (processor, buffer, midi, bypassed);
     }
 };
 } // namespace
@@ -85,6 +89,22 @@ TEST_F (RealtimeSafety, ProcessBlockNeverAllocates)
     for (int note = 60; note < 70; ++note)
         midi.addEvent (juce::MidiMessage::noteOff (1, note - 20), note);
     EXPECT_EQ (block (64), 0u) << "offline with note offs";
+}
+
+TEST_F (RealtimeSafety, BypassedBlocksNeverAllocate)
+{
+    for (int note = 40; note < 48; ++note)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), note);
+    EXPECT_EQ (block (512, true), 0u) << "notes while bypassed";
+
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 3);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 40), 4);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 40), 5);
+    setParameter (processor, ParamIds::filterType, 2.0f);
+    EXPECT_EQ (block (512, true), 0u) << "pedal, controller 7, note off and a moved value while bypassed";
+
+    EXPECT_EQ (block(), 0u) << "the block that ends the bypass";
+    EXPECT_EQ (block (0, true), 0u) << "a bypassed block of 0 samples";
 }
 
 TEST (RealtimeSafetyMono, MonoBlocksNeverAllocate)
