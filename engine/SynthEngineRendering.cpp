@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -43,6 +44,17 @@ inline void renderNoise (juce::Random& generator, bool inlineStep, float& noiseS
     }
 
     noiseState = state;
+}
+
+// Counted without an early exit, so that the loop vectorises.
+inline bool allFinite (const float* samples, int numSamples) noexcept
+{
+    int finite = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+        finite += std::abs (samples[i]) <= std::numeric_limits<float>::max();
+
+    return finite == numSamples;
 }
 
 // Limits with a NaN landing on the lower bound, so that no filter setting can ever become NaN.
@@ -261,13 +273,25 @@ bool SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcep
 
             voice.ampEnv = envelope;
 
-            activeSamples[k] = count;
-
             if (count > 0)
             {
                 VoiceOscillators::render (voice.oscillators, voice.osc2, noise, signal[k], count);
-                sounding[numSounding++] = k;
+
+                // Neither an envelope nor an oscillator comes back from a value that is not a number, and
+                // the ladder filter must never be given one (its saturation table would index with it): such
+                // a voice is silenced before it sounds, and is free for the next note.
+                if (! std::isfinite (envelope.level) || ! allFinite (signal[k], count))
+                {
+                    voice.reset();
+                    count = 0;
+                }
+                else
+                {
+                    sounding[numSounding++] = k;
+                }
             }
+
+            activeSamples[k] = count;
         }
 
         // A ladder filter step is one long chain of dependent operations; stepping the voices' filters
@@ -304,7 +328,7 @@ bool SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcep
         for (int n = 0; n < numSounding; ++n)
         {
             const int k = sounding[n];
-            auto& voice = voices[k];
+            const auto& voice = voices[k];
             const int count = activeSamples[k];
             float* const y = signal[k];
 
@@ -327,12 +351,6 @@ bool SynthEngine::renderSpan (float* left, float* right, int numSamples) noexcep
                 leftSum[i] += panLeft * levels[k][i] * y[i];
                 rightSum[i] += panRight * levels[k][i] * y[i];
             }
-
-            // Oscillators, filter and envelope all feed every sample, and none of them recovers from a
-            // value that is not a number: a voice whose last sample is not finite is broken for good.
-            // Silenced here, it is free for the next note; the guard keeps the broken span from the host.
-            if (! std::isfinite (levels[k][count - 1] * y[count - 1]))
-                voice.reset();
         }
     }
 

@@ -123,9 +123,9 @@ float rmsOf (const std::vector<float>& left, const std::vector<float>& right)
 }
 } // namespace
 
-// However a state that is no longer a number arises, it silences at most the block that carried it: a
-// broken voice is reset, a broken shared state starts again, and the engine plays on.
-TEST (BadInput, ABrokenStateIsSilentForOneBlockAtMost)
+// However a state that is no longer a number arises, it silences nothing but its own voice: a broken voice
+// is reset before its filter sees the value, a broken shared state starts again, and the engine plays on.
+TEST (BadInput, AStateThatIsNoLongerANumberSilencesOnlyItsOwnVoice)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float inf = std::numeric_limits<float>::infinity();
@@ -137,7 +137,7 @@ TEST (BadInput, ABrokenStateIsSilentForOneBlockAtMost)
     };
 
     const Case cases[] = {
-        {"filter state not a number", [] (SynthEngine& e) { e.voices[1].filter.processSample (nan, 0); }},
+        {"oscillator amplitude", [] (SynthEngine& e) { e.voices[1].oscillators[5].amplitude = inf; }},
         {"filter envelope level", [] (SynthEngine& e) { e.voices[1].filterEnv.level = nan; }},
         {"unison oscillator phase", [] (SynthEngine& e) { e.voices[1].oscillators[3].phase = nan; }},
         {"second oscillator phase", [] (SynthEngine& e) { e.voices[1].osc2.phase = -inf; }},
@@ -166,23 +166,19 @@ TEST (BadInput, ABrokenStateIsSilentForOneBlockAtMost)
             renderStereo (*e, left, right, 4800);
         }
 
+        // The other notes sound on in the very block, and the engine is sound after it.
         c.breakState (*engine);
         renderStereo (*engine, left, right, block);
         renderStereo (*twin, left, right, block);
-
-        // From the next block on, the engine is sound and plays the notes that were not broken, and new ones.
-        renderStereo (*engine, left, right, block);
-        EXPECT_TRUE (engineStateIsFinite (*engine));
         EXPECT_GT (rmsOf (left, right), 1.0e-3f);
+        EXPECT_TRUE (engineStateIsFinite (*engine));
 
         for (auto* e : {engine.get(), twin.get()})
             noteOn (*e, 67);
 
         std::vector<float> twinLeft, twinRight;
         renderStereo (*engine, left, right, 9600);
-        renderStereo (*twin, twinLeft, twinRight, 9600 + block);
-        twinLeft.erase (twinLeft.begin(), twinLeft.begin() + block);
-        twinRight.erase (twinRight.begin(), twinRight.begin() + block);
+        renderStereo (*twin, twinLeft, twinRight, 9600);
 
         for (size_t i = 0; i < left.size(); ++i)
             ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i])) << "sample " << i;
