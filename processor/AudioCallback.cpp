@@ -46,10 +46,7 @@ void PyxoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer,
     // The engine goes on following the keys, the pedal and the time without being heard, so that keys
     // released during a bypass do not sound on after it, and a chord still held comes back as it is.
     renderWithMidi (buffer, midi);
-
-    for (auto ch = 0; ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
-
+    buffer.clear();
     scopeBuffer.write (buffer);
 }
 
